@@ -1,0 +1,549 @@
+#include "UiFixture.h"
+
+#include "app/SettingsTypes.h"
+#include "app/VandrelCore.h"
+#include "app/gui/UiServices.h"
+#include "dialogs/DialogControls.h"
+#include "dialogs/FixedDownloadDialog.h"
+#include "dialogs/GroupDownloadDialog.h"
+#include "dialogs/GroupDownloadGeneralPage.h"
+#include "engine/DownloadItem.h"
+#include "engine/HttpDownloader.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/CommandTable.h"
+#include "mainframe/DownloadListFile.h"
+#include "mainframe/DownloadsView.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/SpeedMeterWnd.h"
+#include "mainframe/ToolBarCtrlEx.h"
+#include "platform/BinaryReader.h"
+#include "platform/FileManagerItems.h"
+#include "platform/StringTable.h"
+#include "support/FaultServer.h"
+#include "support/PrivateBus.h"
+#include "support/TestEnvironment.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Every URL the desktop would have opened.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void Open(const QUrl& url) { opened.append(url); }
+
+    QList<QUrl> opened;
+};
+
+// The desktop's file manager as far as ShowItems goes.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> shown;
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString&) { shown.append(uris); }
+};
+
+class DownloadCommandsTest : public UiFixture
+{
+protected:
+    DownloadCommandsTest() : folder(TestEnvironment::root() + QStringLiteral("/commands"))
+    {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "Open");
+        frame = new CMainFrame;
+        frame->Create();
+    }
+
+    ~DownloadCommandsTest() override
+    {
+        for (int row = 0; frame && row < frame->View()->GetItemCount(); ++row) {
+            CHttpDownloader* download = frame->View()->GetItem(row)->m_pDownloader;
+            download->RequestPause();
+            EXPECT_TRUE(WaitFor([download] { return !download->m_bIsRunning; }));
+        }
+        delete frame;
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    // A row in that state; with a file name, the download's own file (the
+    // partial one unless Completed) exists in the folder.
+    CDownloadItem* AddDownload(const QString& url, int32_t state, const QString& fileName = {})
+    {
+        auto* item = new CDownloadItem;
+        item->m_pDownloader = new CHttpDownloader(url, folder, item);
+        CHttpDownloader& download = *item->m_pDownloader;
+        download.m_nState = state;
+        if (!fileName.isEmpty()) {
+            download.SetFileTitle(fileName);
+            const QString path = FilePath(fileName + (state == Completed ? QString() : QStringLiteral(".vrldownload")));
+            download.SetLocalFileName(path);
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("data");
+        }
+        frame->View()->AddItem(item);
+        return item;
+    }
+
+    QString FilePath(const QString& name) const { return folder + u'/' + name; }
+
+    // A download that really runs: the server sends the start of the body and
+    // then nothing more.
+    void StartStalled(CDownloadItem* item)
+    {
+        item->m_pDownloader->Start(false);
+        ASSERT_TRUE(WaitFor([item] { return item->m_pDownloader->GetDownloadedSize() > 0; }));
+    }
+
+    QString StalledUrl() const { return stalling.url(QStringLiteral("/b.zip")); }
+
+    void Select(std::initializer_list<int> rows)
+    {
+        QItemSelectionModel* selection = frame->View()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(frame->View()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    bool Dispatch(int id) { return frame->Commands().Dispatch(id); }
+    CmdUI Query(int id) const { return frame->Commands().Query(id); }
+    CDownloadItem* Item(int row) const { return frame->View()->GetItem(row); }
+    int Rows() const { return frame->View()->GetItemCount(); }
+
+    // The records of the autosaved list, or none when there is no list.
+    static std::vector<std::unique_ptr<CDownloadItem>> Autosaved()
+    {
+        std::vector<std::unique_ptr<CDownloadItem>> items;
+        QFile file(DataFolder() + QStringLiteral("/DefaultDownloadList.vrl"));
+        if (!file.open(QIODevice::ReadOnly))
+            return items;
+        const std::optional<uint32_t> count = CDownloadListFile::ReadHeader(file);
+        BinaryReader reader(&file);
+        for (uint32_t i = 0; count && i < *count; ++i)
+            items.push_back(CDownloadListFile::ReadRecord(reader));
+        return items;
+    }
+
+    FaultServer stalling{[](const FaultServer::Request&) {
+        return FaultServer::Script{
+            FaultServer::send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(100, 'b')),
+            FaultServer::stall()};
+    }};
+    const QString folder;
+    UrlRecorder urls;
+    QPointer<CMainFrame> frame;
+};
+
+TEST_F(DownloadCommandsTest, DeleteWithFilesTakesTheIdleRowsWithTheirOwnFilesAndLeavesARunningOneSelected)
+{
+    AddDownload(QStringLiteral("http://127.0.0.1:9/a.zip"), Paused, QStringLiteral("a.zip"));
+    CDownloadItem* running = AddDownload(StalledUrl(), NeedToPrepare);
+    AddDownload(QStringLiteral("http://127.0.0.1:9/c.zip"), Completed, QStringLiteral("c.zip"));
+    Select({0, 1, 2});
+    ASSERT_TRUE(Query(ID_DOWNLOAD_DELETE_WITH_FILES).enabled);
+    prompts.answers = {IDYES};
+    prompts.during = [&] { StartStalled(running); }; // a selected row starts while the box is open
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_DELETE_WITH_FILES));
+
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(prompts.boxes[0].text, LoadResString(194));
+    EXPECT_EQ(prompts.boxes[0].flags, MB_YESNO | MB_ICONWARNING);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Item(0), running);
+    EXPECT_TRUE(running->m_pDownloader->m_bIsRunning);
+    EXPECT_EQ(frame->View()->GetSelectedRows(), std::vector<int>{0});
+    EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("a.zip.vrldownload"))));
+    EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("c.zip"))));
+    EXPECT_EQ(Autosaved().size(), 1u);
+    EXPECT_FALSE(Query(ID_DOWNLOAD_DELETE).enabled) << "a selected row runs";
+}
+
+TEST_F(DownloadCommandsTest, PlainDeleteKeepsTheFilesAndAnythingButYesKeepsTheRows)
+{
+    AddDownload(QStringLiteral("http://127.0.0.1:9/a.zip"), Paused, QStringLiteral("a.zip"));
+    AddDownload(QStringLiteral("http://127.0.0.1:9/c.zip"), Completed, QStringLiteral("c.zip"));
+    Select({0, 1});
+    prompts.answers = {IDNO};
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_DELETE));
+    EXPECT_EQ(Rows(), 2);
+    prompts.answers = {IDYES};
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_DELETE));
+    EXPECT_EQ(prompts.boxes.last().text, LoadResString(193));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(QFileInfo::exists(FilePath(QStringLiteral("a.zip.vrldownload"))));
+    EXPECT_TRUE(QFileInfo::exists(FilePath(QStringLiteral("c.zip"))));
+    EXPECT_TRUE(Autosaved().empty());
+}
+
+TEST_F(DownloadCommandsTest, RemoveCompletedTakesOnlyCompletedRowsWithoutAQuestionAndSavesOnlyThen)
+{
+    for (int i = 0; i < 5; ++i)
+        AddDownload(QStringLiteral("http://127.0.0.1:9/%1.zip").arg(i), NeedToPrepare);
+    EXPECT_FALSE(Query(ID_REMOVE_COMPLETED).enabled);
+    EXPECT_FALSE(Dispatch(ID_REMOVE_COMPLETED));
+    EXPECT_FALSE(QFileInfo::exists(DataFolder() + QStringLiteral("/DefaultDownloadList.vrl"))) << "nothing saved";
+
+    Item(1)->m_pDownloader->m_nState = Completed;
+    Item(3)->m_pDownloader->m_nState = Completed;
+    Item(3)->m_pDownloader->SetLocalFileName(FilePath(QStringLiteral("3.zip")));
+    QFile(FilePath(QStringLiteral("3.zip"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Dispatch(ID_REMOVE_COMPLETED));
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+    ASSERT_EQ(Rows(), 3);
+    for (int row = 0; row < Rows(); ++row)
+        EXPECT_NE(int32_t(Item(row)->m_pDownloader->m_nState), Completed);
+    EXPECT_TRUE(QFileInfo::exists(FilePath(QStringLiteral("3.zip"))));
+    EXPECT_EQ(Autosaved().size(), 3u);
+}
+
+TEST_F(DownloadCommandsTest, ResetStartsAnIdleRowAfreshAndLeavesQueuedOrRunningRowsAlone)
+{
+    CDownloadItem* paused = AddDownload(QStringLiteral("http://127.0.0.1:9/a.zip"), Paused, QStringLiteral("a.zip"));
+    CHttpDownloader& download = *paused->m_pDownloader;
+    download.SetDownloadUrl(QStringLiteral("http://127.0.0.1:9/mirror/a.zip"));
+    download.m_strDescription = QStringLiteral("kept");
+    QPointer<QObject> dialog = new QObject;
+    paused->m_pDialog = dialog;
+    CDownloadItem* queued = AddDownload(QStringLiteral("http://127.0.0.1:9/q.zip"), Paused, QStringLiteral("q.zip"));
+    Select({0, 1});
+    prompts.answers = {IDYES};
+    prompts.during = [queued] { queued->m_bQueued = 1; }; // queued while the box is open
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_RESET));
+
+    EXPECT_EQ(prompts.boxes.last().text, LoadResString(210));
+    EXPECT_FALSE(dialog) << "its dialog was closed first";
+    EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("a.zip.vrldownload"))));
+    QString status;
+    paused->GetStatusText(status);
+    EXPECT_EQ(status, LoadResString(285));
+    EXPECT_EQ(int32_t(queued->m_pDownloader->m_nState), Paused);
+    EXPECT_TRUE(QFileInfo::exists(FilePath(QStringLiteral("q.zip.vrldownload"))));
+    EXPECT_FALSE(Query(ID_DOWNLOAD_RESET).enabled) << "a selected row is queued";
+
+    const auto saved = Autosaved();
+    ASSERT_EQ(saved.size(), 2u);
+    const CHttpDownloader& record = *saved[0]->m_pDownloader;
+    EXPECT_EQ(int32_t(record.m_nState), NeedToPrepare);
+    EXPECT_TRUE(record.GetDownloadUrl().isEmpty());
+    EXPECT_TRUE(record.GetFileTitle().isEmpty());
+    EXPECT_TRUE(record.GetLocalFileName().isEmpty());
+    EXPECT_EQ(record.m_strUrl, QStringLiteral("http://127.0.0.1:9/a.zip"));
+    EXPECT_EQ(record.GetDownloadLocation(), folder);
+    EXPECT_EQ(record.m_strDescription, QStringLiteral("kept"));
+}
+
+TEST_F(DownloadCommandsTest, TheRowCommandsAreEnabledByTheSelection)
+{
+    AddDownload(QStringLiteral("http://127.0.0.1:9/a.zip"), NeedToPrepare);
+    AddDownload(QStringLiteral("http://127.0.0.1:9/b.zip"), Paused);
+    AddDownload(QStringLiteral("http://127.0.0.1:9/c.zip"), Completed);
+    struct Case
+    {
+        std::initializer_list<int> rows;
+        std::initializer_list<int> enabled;
+        std::initializer_list<int> disabled;
+    };
+    const Case cases[] = {
+        {{}, {ID_START_ALL, ID_SELECT_ALL, ID_REMOVE_COMPLETED},
+         {ID_DOWNLOAD_DELETE, ID_DOWNLOAD_COPY_URL, ID_DOWNLOAD_PROPERTIES, ID_MOVE_UP, ID_SCHEDULE_ADD,
+          ID_DOWNLOAD_RESET}},
+        {{0}, {ID_MOVE_UP, ID_MOVE_DOWN, ID_MOVE_TO_TOP, ID_MOVE_TO_BOTTOM, ID_DOWNLOAD_COPY_URL,
+               ID_DOWNLOAD_OPEN_IN_BROWSER, ID_DOWNLOAD_OPEN_LOCATION, ID_DOWNLOAD_DELETE, ID_SCHEDULE_ADD},
+         {ID_DOWNLOAD_OPEN_FILE}},
+        {{0, 1, 2}, {ID_DOWNLOAD_DELETE, ID_DOWNLOAD_RESET},
+         {ID_MOVE_UP, ID_MOVE_DOWN, ID_MOVE_TO_TOP, ID_MOVE_TO_BOTTOM, ID_DOWNLOAD_COPY_URL}},
+        {{2}, {ID_DOWNLOAD_OPEN_FILE}, {ID_SCHEDULE_ADD, ID_SCHEDULE_REMOVE, ID_SCHEDULE_TOGGLE}},
+    };
+    for (const Case& c : cases) {
+        Select(c.rows);
+        for (int id : c.enabled)
+            EXPECT_TRUE(Query(id).enabled) << id << " with " << c.rows.size() << " rows";
+        for (int id : c.disabled)
+            EXPECT_FALSE(Query(id).enabled) << id << " with " << c.rows.size() << " rows";
+    }
+}
+
+TEST_F(DownloadCommandsTest, CopyUrlTakesTheUrlAsEnteredAndMovesAndSelectAllWorkOnTheRows)
+{
+    CDownloadItem* first = AddDownload(QStringLiteral("http://127.0.0.1:9/a.zip"), NeedToPrepare);
+    CDownloadItem* second = AddDownload(QStringLiteral("http://127.0.0.1:9/b.zip"), NeedToPrepare);
+    CDownloadItem* third = AddDownload(QStringLiteral("http://127.0.0.1:9/c.zip"), NeedToPrepare);
+    third->m_pDownloader->SetDownloadUrl(QStringLiteral("http://127.0.0.1:9/redirected/c.zip"));
+    Select({2});
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_COPY_URL));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9/c.zip"));
+
+    ASSERT_TRUE(Dispatch(ID_MOVE_TO_TOP));
+    EXPECT_EQ(Item(0), third);
+    ASSERT_TRUE(Dispatch(ID_MOVE_DOWN));
+    EXPECT_EQ(Item(1), third);
+    ASSERT_TRUE(Dispatch(ID_MOVE_TO_BOTTOM));
+    EXPECT_EQ(Item(2), third);
+    ASSERT_TRUE(Dispatch(ID_MOVE_UP));
+    EXPECT_EQ((std::vector<CDownloadItem*>{Item(0), Item(1), Item(2)}),
+              (std::vector<CDownloadItem*>{first, third, second}));
+    ASSERT_TRUE(Dispatch(ID_SELECT_ALL));
+    EXPECT_EQ(frame->View()->GetSelectedRows(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(DownloadCommandsTest, ScheduleMarksChangeOnlyRowsThatAreNotCompleted)
+{
+    AddDownload(QStringLiteral("http://127.0.0.1:9/a.zip"), NeedToPrepare);
+    AddDownload(QStringLiteral("http://127.0.0.1:9/b.zip"), Paused)->m_bScheduled = 1;
+    AddDownload(QStringLiteral("http://127.0.0.1:9/c.zip"), Completed);
+    const auto marks = [this] {
+        return std::vector<int32_t>{Item(0)->m_bScheduled, Item(1)->m_bScheduled, Item(2)->m_bScheduled};
+    };
+    Select({0, 1, 2});
+    ASSERT_TRUE(Dispatch(ID_SCHEDULE_TOGGLE));
+    EXPECT_EQ(marks(), (std::vector<int32_t>{1, 0, 0}));
+    ASSERT_TRUE(Dispatch(ID_SCHEDULE_ADD));
+    EXPECT_EQ(marks(), (std::vector<int32_t>{1, 1, 0}));
+    Item(2)->m_bScheduled = 1; // from an older list
+    ASSERT_TRUE(Dispatch(ID_SCHEDULE_REMOVE));
+    EXPECT_EQ(marks(), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(Item(0)->m_pDownloader->m_bIsRunning, 0) << "nothing starts";
+}
+
+TEST_F(DownloadCommandsTest, OpenInBrowserOpensOnlyWebUrlsAndOpenFileOnlyTheDownloadsOwnFile)
+{
+    AddDownload(QStringLiteral("http://h/x.zip"), NeedToPrepare);
+    AddDownload(QStringLiteral("file:///etc/passwd"), NeedToPrepare);
+    CDownloadItem* done = AddDownload(QStringLiteral("https://h/c.zip"), Completed, QStringLiteral("c.zip"));
+    Select({0});
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_OPEN_IN_BROWSER));
+    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl(QStringLiteral("http://h/x.zip"))});
+    Select({1});
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_OPEN_IN_BROWSER));
+    EXPECT_EQ(urls.opened.size(), 1) << "a file: URL is never handed on";
+
+    Select({2});
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_OPEN_FILE));
+    ASSERT_EQ(urls.opened.size(), 2);
+    EXPECT_EQ(urls.opened.last(), QUrl::fromLocalFile(FilePath(QStringLiteral("c.zip"))));
+    done->m_pDownloader->SetLocalFileName(QStringLiteral("/usr/bin/env")); // a crafted list
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_OPEN_FILE));
+    EXPECT_EQ(urls.opened.size(), 2);
+}
+
+TEST_F(DownloadCommandsTest, OpenLocationShowsTheFileInTheFileManagerElseOpensTheFolder)
+{
+    PrivateBus bus;
+    const QString address = bus.Address();
+    ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
+    FakeFileManager fileManager;
+    QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("fake-file-manager"));
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    const QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("vandrel-client"));
+    Ui().showItemInFolder = [client](const QString& path, std::function<void()> onFailure) {
+        ShowItemInFileManager(client, path, std::move(onFailure));
+    };
+
+    CDownloadItem* done = AddDownload(QStringLiteral("http://h/c.zip"), Completed, QStringLiteral("c.zip"));
+    Select({0});
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_OPEN_LOCATION));
+    ASSERT_TRUE(WaitFor([&] { return !fileManager.shown.isEmpty(); }));
+    EXPECT_EQ(fileManager.shown,
+              QList<QStringList>{{QUrl::fromLocalFile(FilePath(QStringLiteral("c.zip"))).toString()}});
+    EXPECT_TRUE(urls.opened.isEmpty());
+
+    service.unregisterService(QStringLiteral("org.freedesktop.FileManager1")); // no file manager answers
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_OPEN_LOCATION));
+    ASSERT_TRUE(WaitFor([&] { return !urls.opened.isEmpty(); }));
+    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+
+    QFile::remove(done->m_pDownloader->GetLocalFileName());
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_OPEN_LOCATION));
+    EXPECT_EQ(urls.opened.size(), 2) << "a deleted file: the folder at once";
+    EXPECT_EQ(urls.opened.last(), QUrl::fromLocalFile(folder));
+    EXPECT_EQ(fileManager.shown.size(), 1);
+
+    service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    Ui().showItemInFolder = nullptr;
+    QDBusConnection::disconnectFromBus(QStringLiteral("vandrel-client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
+}
+
+TEST_F(DownloadCommandsTest, PropertiesOpensOneDialogPerRowAndADoubleClickAsksForIt)
+{
+    CDownloadItem* item = AddDownload(QStringLiteral("http://127.0.0.1:9/a.zip"), NeedToPrepare);
+    EXPECT_FALSE(Query(ID_DOWNLOAD_PROPERTIES).enabled);
+    Select({0});
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_PROPERTIES));
+    QPointer<CFixedDownloadDialog> dialog = qobject_cast<CFixedDownloadDialog*>(item->m_pDialog);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->hide();
+    emit frame->View()->doubleClicked(frame->View()->model()->index(0, 0));
+    EXPECT_EQ(item->m_pDialog, dialog.data()) << "the same dialog, brought forward";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(frame->findChildren<CFixedDownloadDialog*>().size(), 1);
+    dialog->close();
+    EXPECT_EQ(item->m_pDialog, nullptr);
+}
+
+TEST_F(DownloadCommandsTest, GroupPropertiesCloseTheRowsDialogsAndApplyOnlyTheChangedFields)
+{
+    const QString moved = FilePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().mkpath(moved));
+    AppCore().m_downloadLocationsHistory.SetCapacity(5);
+    for (int32_t state : {NeedToPrepare, Paused, NeedToPrepare}) {
+        CHttpDownloader& download = *AddDownload(QStringLiteral("http://127.0.0.1:9/%1.zip").arg(Rows()), state)
+                                         ->m_pDownloader;
+        download.SetAuthorization(true, QStringLiteral("user%1").arg(Rows()), QStringLiteral("secret"));
+        download.SetAccessType(Direct);
+        download.SetReferer(QStringLiteral("http://127.0.0.1:9/from"));
+        download.m_strDescription = QStringLiteral("old");
+    }
+    Item(2)->m_pDownloader->m_bIsRunning = 1; // a run has just taken it up
+    Select({1});
+    ASSERT_TRUE(Dispatch(ID_DOWNLOAD_PROPERTIES));
+    QPointer<QObject> single = Item(1)->m_pDialog;
+    ASSERT_TRUE(single);
+
+    const auto runGroup = [&](const std::function<void(CGroupDownloadGeneralPage&)>& edit) {
+        bool closedFirst = false;
+        QTimer::singleShot(0, frame, [&] {
+            auto* group = frame->findChild<CGroupDownloadDialog*>();
+            ASSERT_TRUE(group);
+            closedFirst = !single || !single->property("visible").toBool();
+            // An existing folder, not marked as changed.
+            FindControl<QComboBox>(group->m_pGroupGeneralPage, 1003)->setEditText(folder);
+            edit(*group->m_pGroupGeneralPage);
+            FindControl<QPushButton>(group, IDOK)->click();
+            if (group->isVisible())
+                group->reject(); // refused: the test fails below instead of hanging
+        });
+        Select({0, 1, 2});
+        EXPECT_TRUE(Dispatch(ID_DOWNLOAD_PROPERTIES));
+        EXPECT_TRUE(closedFirst);
+        EXPECT_TRUE(prompts.boxes.isEmpty());
+    };
+    runGroup([](CGroupDownloadGeneralPage& page) {
+        FindControl<QLineEdit>(&page, 1009)->setText(QStringLiteral("group"));
+    });
+    EXPECT_EQ(Item(1)->m_pDialog, nullptr);
+    std::vector<std::unique_ptr<CDownloadItem>> saved = Autosaved();
+    ASSERT_EQ(saved.size(), 3u);
+    for (size_t i = 0; i < saved.size(); ++i) {
+        const CHttpDownloader& record = *saved[i]->m_pDownloader;
+        EXPECT_EQ(record.m_strDescription, QStringLiteral("group"));
+        EXPECT_EQ(record.GetDownloadLocation(), folder);
+        EXPECT_EQ(record.m_bUseAuthorization, 1);
+        EXPECT_EQ(record.m_strUserName, QStringLiteral("user%1").arg(i + 1)); // counted once added
+        EXPECT_EQ(record.m_strPassword, QStringLiteral("secret"));
+        EXPECT_EQ(record.m_nAccessType, Direct);
+        EXPECT_EQ(record.m_strReferer, QStringLiteral("http://127.0.0.1:9/from"));
+    }
+
+    runGroup([&moved](CGroupDownloadGeneralPage& page) {
+        QComboBox* box = FindControl<QComboBox>(&page, 1003);
+        box->setEditText(moved);
+        emit box->lineEdit()->textEdited(moved);
+    });
+    EXPECT_EQ(Item(0)->m_pDownloader->GetDownloadLocation(), moved);
+    EXPECT_EQ(Item(1)->m_pDownloader->GetDownloadLocation(), folder) << "already prepared";
+    EXPECT_EQ(Item(2)->m_pDownloader->GetDownloadLocation(), folder) << "running";
+    EXPECT_EQ(Item(0)->m_pDownloader->m_strDescription, QStringLiteral("group"));
+    QString newest;
+    ASSERT_TRUE(AppCore().m_downloadLocationsHistory.GetText(0, &newest));
+    EXPECT_EQ(newest, moved);
+    EXPECT_EQ(Autosaved()[0]->m_pDownloader->GetDownloadLocation(), moved);
+    Item(2)->m_pDownloader->m_bIsRunning = 0;
+}
+
+TEST_F(DownloadCommandsTest, AllDoneItemsCheckOneActionAndASecondChoiceTurnsItOff)
+{
+    const CAppSettings& settings = AppCore().m_settings;
+    ASSERT_TRUE(Dispatch(ID_ALLDONE_SHUTDOWN));
+    EXPECT_EQ(SettingLoad(settings.AllDoneAction), FinishShutDown);
+    for (int id = ID_ALLDONE_SHUTDOWN; id <= ID_ALLDONE_EXIT; ++id)
+        EXPECT_EQ(Query(id).check, id == ID_ALLDONE_SHUTDOWN ? 1 : 0) << id;
+    ASSERT_TRUE(Dispatch(ID_ALLDONE_SHUTDOWN));
+    EXPECT_EQ(SettingLoad(settings.AllDoneAction), FinishNothing);
+    ASSERT_TRUE(Dispatch(ID_ALLDONE_SLEEP));
+    EXPECT_EQ(SettingLoad(settings.AllDoneAction), FinishSleep);
+    ASSERT_TRUE(Dispatch(ID_ALLDONE_HIBERNATE));
+    EXPECT_EQ(SettingLoad(settings.AllDoneAction), FinishHibernate);
+    ASSERT_TRUE(Dispatch(ID_ALLDONE_EXIT));
+    EXPECT_EQ(SettingLoad(settings.AllDoneAction), FinishExit);
+}
+
+TEST_F(DownloadCommandsTest, SpeedChoicesSetTheSettingAndTheDropDownsImageWhereverItStands)
+{
+    ASSERT_TRUE(Dispatch(ID_SPEED_MEDIUM));
+    EXPECT_EQ(SettingLoad(AppCore().m_settings.DownloadSpeed), SpeedMedium);
+    for (int id = ID_SPEED_UNLIMITED; id <= ID_SPEED_LOW; ++id)
+        EXPECT_EQ(Query(id).check, id == ID_SPEED_MEDIUM ? 1 : 0) << id;
+    const CToolBarCtrlEx& toolBar = *frame->ToolBar();
+    const QList<_TBEXBUTTON> before = toolBar.Buttons();
+    const int speedButton = toolBar.CommandToIndex(ID_SPEED_DROPDOWN);
+    EXPECT_EQ(toolBar.Buttons()[speedButton].iBitmap, kSpeedImageBase + SpeedMedium);
+    ASSERT_TRUE(Dispatch(ID_SPEED_LOW));
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ(toolBar.Buttons()[i].iBitmap, i == speedButton ? 10 : before[i].iBitmap) << i;
+}
+
+TEST_F(DownloadCommandsTest, TheSpeedMeterCommandsShowHideThemeAndStyleTheMeter)
+{
+    const CAppSettings& settings = AppCore().m_settings;
+    SettingStore(AppCore().m_settings.ShowSpeedMeter, 1);
+    auto* meterBar = frame->findChild<QToolBar*>(QStringLiteral("SpeedMeterBar"));
+    meterBar->setVisible(true);
+    EXPECT_EQ(Query(ID_VIEW_SPEED_METER).check, 1);
+    ASSERT_TRUE(Dispatch(ID_VIEW_SPEED_METER));
+    EXPECT_TRUE(meterBar->isHidden());
+    EXPECT_EQ(SettingLoad(settings.ShowSpeedMeter), 0);
+    EXPECT_EQ(Query(ID_VIEW_SPEED_METER).check, 0);
+    ASSERT_TRUE(Dispatch(ID_VIEW_SPEED_METER));
+    EXPECT_FALSE(meterBar->isHidden());
+
+    ASSERT_TRUE(Dispatch(ID_SPEED_METER_DARK));
+    EXPECT_EQ(SettingLoad(settings.SpeedMeterTheme), MeterThemeDark);
+    EXPECT_EQ(Query(ID_SPEED_METER_DARK).check, 1);
+    EXPECT_EQ(Query(ID_SPEED_METER_LIGHT).check, 0);
+    ASSERT_TRUE(Dispatch(ID_SPEED_METER_BAR));
+    EXPECT_EQ(SettingLoad(settings.SpeedMeterStyle), MeterStyleBar);
+    EXPECT_FALSE(frame->SpeedMeter()->IsNeedleTimerActive());
+    EXPECT_EQ(frame->SpeedMeter()->grab().toImage().pixelColor(4, 45), QColor(90, 90, 90));
+    ASSERT_TRUE(Dispatch(ID_SPEED_METER_ANALOG));
+    EXPECT_TRUE(frame->SpeedMeter()->IsNeedleTimerActive());
+    EXPECT_EQ(Query(ID_SPEED_METER_ANALOG).check, 1);
+    EXPECT_EQ(Query(ID_SPEED_METER_AREA).check, 0);
+}
+
+} // namespace
+
+#include "DownloadCommandsTest.moc"
