@@ -1,12 +1,14 @@
 #pragma once
 
+#include "StringIds.h"
+
 #include <QString>
 
 #include <optional>
 
 // The acceptance rules of typed download addresses and folders, shared by every
-// page that takes one. Each check gives the string-table message of its refusal,
-// or 0 when the input is accepted (then normalised in place).
+// page that takes one. Each check gives the text of its refusal,
+// or TextId::None when the input is accepted (then normalised in place).
 
 // The scheme of a typed address: the text before the first ":" when that comes
 // before any "/", "?" or "#", starts with a letter and holds only letters, digits,
@@ -15,16 +17,16 @@
 std::optional<QString> GetUrlScheme(const QString& text);
 
 // A trimmed, non-empty address: "http://" is put in front when it names no
-// scheme; it must then be an http or https URL that parses (160 for another
-// scheme, 158 for one that does not parse) and no longer than a list can store
-// (294, the scheme put in front counted).
-unsigned CheckUrlInput(QString& url);
+// scheme; it must then be an http or https URL that parses (UnsupportedSchemeEnterHttp
+// for another scheme, BadUrl for one that does not parse) and no longer than a list
+// can store (UrlTooLong, the scheme put in front counted).
+TextId CheckUrlInput(QString& url);
 
-// A download folder: trimmed (161 when empty), every trailing "/" dropped; it
-// must be an absolute path of an existing directory, at least two units long and
-// short enough that a file name still fits into a stored path (else 162). The
+// A download folder: trimmed (NoFolder when empty), every trailing "/" dropped;
+// it must be an absolute path of an existing directory, at least two units long
+// and short enough that a file name still fits into a stored path (else NoSuchFolder). The
 // user's Downloads folder is created first when it is missing.
-unsigned CheckFolderInput(QString& folder);
+TextId CheckFolderInput(QString& folder);
 
 // The longest address a list can store.
 inline constexpr qsizetype kMaxUrlInputLength = 2083;
