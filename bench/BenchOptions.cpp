@@ -9,6 +9,14 @@ namespace {
 const QString kSet = QStringLiteral("--set");
 const QString kPauseAfter = QStringLiteral("--pause-after");
 const QString kFromPartial = QStringLiteral("--from-partial");
+const QString kAccessType = QStringLiteral("--access-type");
+const QString kUser = QStringLiteral("--user");
+const QString kPassword = QStringLiteral("--password");
+
+const QStringList kValueOptions = {kSet, kPauseAfter, kFromPartial, kAccessType, kUser, kPassword};
+
+// The names of AccessType, in its order.
+const QStringList kAccessTypeNames = {QStringLiteral("preconfig"), QStringLiteral("direct"), QStringLiteral("proxy")};
 
 const SettingEntry* FindSetting(const QString& name)
 {
@@ -50,8 +58,7 @@ bool CBenchOptions::Parse(const QStringList& arguments)
     QStringList positionals;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        const bool takesValue = argument == kSet || argument == kPauseAfter || argument == kFromPartial;
-        if (!takesValue) {
+        if (!kValueOptions.contains(argument)) {
             if (argument.startsWith(u'-') && argument.size() > 1)
                 return Fail(QStringLiteral("unknown option %1").arg(argument));
             positionals.append(argument);
@@ -59,16 +66,8 @@ bool CBenchOptions::Parse(const QStringList& arguments)
         }
         if (++i == arguments.size())
             return Fail(QStringLiteral("%1 needs a value").arg(argument));
-        const QString& value = arguments[i];
-        if (argument == kSet && !TakeSet(value))
+        if (!TakeOption(argument, arguments[i]))
             return false;
-        if (argument == kPauseAfter && !TakePauseAfter(value))
-            return false;
-        if (argument == kFromPartial) {
-            if (!m_strPartialFile.isNull())
-                return Fail(QStringLiteral("--from-partial given twice"));
-            m_strPartialFile = value;
-        }
     }
     return TakePositionals(positionals);
 }
@@ -87,14 +86,35 @@ bool CBenchOptions::ApplySettings(CAppSettingsBase& settings)
 
 QString CBenchOptions::Usage()
 {
-    return QStringLiteral("usage: vandrel-bench [--set Name=Value]... [--pause-after BYTES] URL FOLDER\n"
-                          "       vandrel-bench [--set Name=Value]... --from-partial PARTIALFILE\n");
+    return QStringLiteral("usage: vandrel-bench [OPTION]... [--pause-after BYTES] URL FOLDER\n"
+                          "       vandrel-bench [OPTION]... --from-partial PARTIALFILE\n"
+                          "OPTION: --set Name=Value, --access-type preconfig|direct|proxy,\n"
+                          "        --user NAME, --password PASSWORD\n");
 }
 
 bool CBenchOptions::Fail(const QString& reason)
 {
     m_strError = reason;
     return false;
+}
+
+bool CBenchOptions::TakeOption(const QString& option, const QString& value)
+{
+    if (option == kSet)
+        return TakeSet(value);
+    if (option == kPauseAfter)
+        return TakePauseAfter(value);
+    if (option == kAccessType)
+        return TakeAccessType(value);
+    if (option == kFromPartial) {
+        if (!m_strPartialFile.isNull())
+            return Fail(QStringLiteral("--from-partial given twice"));
+        m_strPartialFile = value;
+        return true;
+    }
+    (option == kUser ? m_strUserName : m_strPassword) = value;
+    m_bUseAuthorization = true;
+    return true;
 }
 
 bool CBenchOptions::TakeSet(const QString& assignment)
@@ -113,6 +133,15 @@ bool CBenchOptions::TakePauseAfter(const QString& bytes)
     if (!ok)
         return Fail(QStringLiteral("--pause-after needs a byte count, not \"%1\"").arg(bytes));
     m_pauseAfter = value;
+    return true;
+}
+
+bool CBenchOptions::TakeAccessType(const QString& name)
+{
+    const qsizetype type = kAccessTypeNames.indexOf(name);
+    if (type < 0)
+        return Fail(QStringLiteral("--access-type takes %1, not \"%2\"").arg(kAccessTypeNames.join(u", "), name));
+    m_nAccessType = int32_t(type);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DownloadState.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +13,11 @@
 class CAppSettingsBase;
 
 // The command line of vandrel-bench:
-//   [--set Name=Value]... [--pause-after BYTES] URL FOLDER
-//   [--set Name=Value]... --from-partial PARTIALFILE
+//   [OPTION]... [--pause-after BYTES] URL FOLDER
+//   [OPTION]... --from-partial PARTIALFILE
+// where an OPTION is --set Name=Value, --access-type preconfig|direct|proxy,
+// --user NAME or --password PASSWORD. The proxies are settings, set by --set;
+// the access type and the credentials belong to the download.
 class CBenchOptions
 {
 public:
@@ -27,6 +32,10 @@ public:
 
     std::vector<std::pair<QString, QString>> m_assignments; // --set name and value, in order
     std::optional<uint64_t> m_pauseAfter;
+    int32_t m_nAccessType = Preconfig;
+    bool m_bUseAuthorization = false; // --user or --password was given
+    QString m_strUserName;
+    QString m_strPassword;
     QString m_strUrl;
     QString m_strFolder;
     QString m_strPartialFile; // set for the second form only
@@ -34,7 +43,10 @@ public:
 
 private:
     bool Fail(const QString& reason);
+    // One option of kValueOptions with its value.
+    bool TakeOption(const QString& option, const QString& value);
     bool TakeSet(const QString& assignment);
     bool TakePauseAfter(const QString& bytes);
+    bool TakeAccessType(const QString& name);
     bool TakePositionals(const QStringList& positionals);
 };

@@ -74,6 +74,9 @@ std::unique_ptr<CDownloadItem> MakeItem(const CBenchOptions& options)
         item->m_pDownloader = new CHttpDownloader(options.m_strUrl, AbsolutePath(options.m_strFolder), item.get());
     else
         item->m_pDownloader = new CHttpDownloader(AbsolutePath(options.m_strPartialFile), item.get());
+    CHttpDownloader& download = *item->m_pDownloader;
+    download.SetAccessType(options.m_nAccessType);
+    download.SetAuthorization(options.m_bUseAuthorization, options.m_strUserName, options.m_strPassword);
     return item;
 }
 

@@ -304,7 +304,9 @@ private:
     void AddDownloadsFromDialog(const CDownloadDialog& dialog);
     // A new row for the address unless one exists or the user declines it for
     // having downloaded it before; null then, or when the folder is refused.
-    CDownloadItem* AddDownload(const QString& url, const NewDownload& values, AddCounts& counts);
+    // Credentials in the address are the download's unless values bring their
+    // own; the row, the checks and the history take the address without them.
+    CDownloadItem* AddDownload(const QString& typedUrl, const NewDownload& values, AddCounts& counts);
     bool AskDownloadAgain(const QString& url, bool& cancelAll);
     // The refresh tick of every open properties dialog.
     void RefreshItemDialogs(const std::vector<CDownloadItem*>& withDialog);

@@ -12,6 +12,7 @@
 #include "dialogs/RememberedAddSettings.h"
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "engine/UrlCredentials.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
@@ -159,8 +160,10 @@ bool CMainFrame::AskDownloadAgain(const QString& url, bool& cancelAll)
     return true;
 }
 
-CDownloadItem* CMainFrame::AddDownload(const QString& url, const NewDownload& values, AddCounts& counts)
+CDownloadItem* CMainFrame::AddDownload(const QString& typedUrl, const NewDownload& values, AddCounts& counts)
 {
+    const UrlCredentials typed = UrlCredentials::Split(typedUrl);
+    const QString& url = typed.url;
     if (m_wndView->FindItem(url, {}, {})) {
         ++counts.existing;
         return nullptr;
@@ -176,6 +179,7 @@ CDownloadItem* CMainFrame::AddDownload(const QString& url, const NewDownload& va
     CHttpDownloader& download = *item->m_pDownloader;
     download.m_strDescription = values.description;
     download.SetAuthorization(values.useAuthorization, values.userName, values.password);
+    typed.GiveTo(download);
     download.SetAccessType(values.accessType);
     download.SetReferer(values.referer);
     m_wndView->AddItem(item.get());

@@ -4,6 +4,7 @@
 #include "app/VandrelCore.h"
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "engine/UrlCredentials.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "mainframe/core/DownloadRows.h"
 #include "mainframe/core/TextUrlList.h"
@@ -69,6 +70,19 @@ bool WriteOut(QFileDevice& file, BinaryWriter& archive)
 ListFileResult Failed(const QString& reason, uint32_t count = 0)
 {
     return {.ok = false, .failure = reason, .count = count};
+}
+
+// A record or stub written elsewhere may hold credentials in its URLs: the
+// download takes them as one added from its URL would, and keeps neither URL
+// with them.
+void TakeUrlCredentials(CHttpDownloader& download)
+{
+    const UrlCredentials entered = UrlCredentials::Split(download.m_strUrl);
+    download.m_strUrl = entered.url;
+    entered.GiveTo(download);
+    const UrlCredentials answered = UrlCredentials::Split(download.GetDownloadUrl());
+    if (answered.url != download.GetDownloadUrl())
+        download.SetDownloadUrl(answered.url);
 }
 
 } // namespace
@@ -159,7 +173,8 @@ ListFileResult CListFiles::ExportList(const QString& path, bool all) const
 
 bool CListFiles::AppendUnlessDuplicate(std::unique_ptr<CDownloadItem> item)
 {
-    const CHttpDownloader& download = *item->m_pDownloader;
+    CHttpDownloader& download = *item->m_pDownloader;
+    TakeUrlCredentials(download);
     if (m_rows.FindItem(download.m_strUrl, download.GetDownloadUrl(), download.GetLocalFileName()))
         return false;
     m_rows.AddItem(item.release());
@@ -211,16 +226,18 @@ ListFileResult CListFiles::ImportTextList(const QString& path)
         // A line longer than a list can store would make every later save fail.
         if (!IsUrl(line) || line.size() > CHttpDownloader::kMaxStoredTextLength)
             continue;
-        if (m_rows.FindItem(line, {}, {})) {
+        const UrlCredentials typed = UrlCredentials::Split(line);
+        if (m_rows.FindItem(typed.url, {}, {})) {
             ++result.existing;
             continue;
         }
         auto item = std::make_unique<CDownloadItem>();
         try {
-            item->m_pDownloader = new CHttpDownloader(line, folder, item.get());
+            item->m_pDownloader = new CHttpDownloader(typed.url, folder, item.get());
         } catch (const std::exception&) {
             continue; // a folder the download does not take: the line is skipped
         }
+        typed.GiveTo(*item->m_pDownloader);
         m_rows.AddItem(item.release());
         ++result.count;
     }

@@ -165,4 +165,47 @@ TEST_F(ListFilesTest, TextImportSkipsALineTooLongForAListSoTheAutosaveKeepsTheOt
     EXPECT_TRUE(ReadFileBytes(AutosavePath()).startsWith(QByteArray::fromHex("56524c460200000002000000")));
 }
 
+// Lists written by hand or by other programs may carry credentials in their
+// URLs: the downloads take them, unless a record has its own, and neither the
+// rows nor the lists written from them keep them in a URL.
+TEST_F(ListFilesTest, CredentialsInImportedUrlsBecomeTheDownloadsAndLeaveTheUrls)
+{
+    SettingStore(AppCore().m_settings.UnicodeImportExport, 0);
+    const ListFileResult text = files.ImportTextList(WriteTempFile(
+        QStringLiteral("credentials.txt"),
+        "http://alice:p%40ss%3A1@h/a.zip\r\nhttp://bob@h/b.zip\r\nhttp://h/a.zip\r\nhttp://carol:c@h/a.zip\r\n"));
+    EXPECT_EQ((std::vector<uint32_t>{text.count, text.existing}), (std::vector<uint32_t>{2, 2}));
+
+    const QString list = WriteTempFile(
+        QStringLiteral("credentials.vrl"),
+        ListHeader(3) + CompletedRecord(QStringLiteral("http://dave:d%20e@h/c.zip"), {})
+            + CompletedRecord(QStringLiteral("http://erin:e@h/d.zip"), {},
+                              {1, QStringLiteral("own"), QStringLiteral("pw")})
+            + CompletedRecord(QStringLiteral("http://frank:f@h/a.zip"), {}));
+    const ListFileResult binary = files.ImportList(list);
+    ASSERT_TRUE(binary.ok) << binary.failure.toStdString();
+    EXPECT_EQ((std::vector<uint32_t>{binary.count, binary.existing}), (std::vector<uint32_t>{2, 1}));
+
+    const QStringList urls = {QStringLiteral("http://h/a.zip"), QStringLiteral("http://h/b.zip"),
+                              QStringLiteral("http://h/c.zip"), QStringLiteral("http://h/d.zip")};
+    ASSERT_EQ(RowUrls(rows), urls);
+    const struct
+    {
+        const char* userName;
+        const char* password;
+    } credentials[] = {{"alice", "p@ss:1"}, {"bob", ""}, {"dave", "d e"}, {"own", "pw"}};
+    for (int row = 0; row < rows.GetItemCount(); ++row) {
+        SCOPED_TRACE(row);
+        const CHttpDownloader& download = *rows.GetItem(row)->m_pDownloader;
+        EXPECT_TRUE(download.m_bUseAuthorization);
+        EXPECT_EQ(download.m_strUserName, QString::fromUtf8(credentials[row].userName));
+        EXPECT_EQ(download.m_strPassword, QString::fromUtf8(credentials[row].password));
+        EXPECT_EQ(download.GetDownloadUrl(), row < 2 ? QString() : urls[row]);
+    }
+
+    const QString exported = TempPath(QStringLiteral("exported.txt"));
+    ASSERT_TRUE(files.ExportTextList(exported, true).ok);
+    EXPECT_EQ(ReadFileBytes(exported), urls.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+}
+
 } // namespace

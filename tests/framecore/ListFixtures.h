@@ -25,8 +25,16 @@ inline const QByteArray kWorkedExample = QByteArray::fromHex(
     "0000000000000000000001000000e80300000000000001000000f0e0d0c0b070"
     "da0180f0fa0200000000");
 
+struct RecordAuthorization
+{
+    int32_t use = 0;
+    QString userName;
+    QString password;
+};
+
 // A Completed record with its scheduled flag, field by field.
-inline QByteArray CompletedRecord(const QString& url, const QString& localFile)
+inline QByteArray CompletedRecord(const QString& url, const QString& localFile,
+                                  const RecordAuthorization& authorization = {})
 {
     BinaryWriter record;
     record.writeUInt32(0);
@@ -37,9 +45,9 @@ inline QByteArray CompletedRecord(const QString& url, const QString& localFile)
     for (const QString& text : {url, url, QString(), QString(), QStringLiteral("f"), folder, localFile})
         record.writeString(text);
     record.writeInt32(0);
-    record.writeInt32(0);
-    record.writeString({});
-    record.writeString({});
+    record.writeInt32(authorization.use);
+    record.writeString(authorization.userName);
+    record.writeString(authorization.password);
     record.writeInt32(1);
     record.writeUInt64(1000);
     record.writeInt32(1);

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -105,6 +106,14 @@ NginxServer::NginxServer() = default;
 NginxServer::~NginxServer()
 {
     stop();
+}
+
+QString NginxServer::basicAuthLocation(const QString& prefix, const QByteArray& user, const QByteArray& password)
+{
+    static std::atomic<int> files{0};
+    const QString path = TestEnvironment::root() + u"/htpasswd-%1"_qs.arg(++files);
+    writeText(path, user + ":{PLAIN}" + password + '\n');
+    return u"location %1 { auth_basic \"vandrel\"; auth_basic_user_file %2; }"_qs.arg(prefix, path);
 }
 
 QString NginxServer::caFile()

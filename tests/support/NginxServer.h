@@ -43,6 +43,10 @@ public:
     void setAbsoluteRedirect(bool on) { m_absoluteRedirect = on; }
     // A block for every server, e.g. "location = /old { return 301 /new; }".
     void addLocation(const QString& block) { m_locations += block + u'\n'; }
+    // A location block for addLocation whose requests need these Basic
+    // credentials. Their file is written at once with the password in plain
+    // text, which nginx ends at a ":" or a line end.
+    static QString basicAuthLocation(const QString& prefix, const QByteArray& user, const QByteArray& password);
     // A directive of the http block, e.g. "limit_conn_zone $binary_remote_addr zone=perip:1m;".
     void addHttpDirective(const QString& directive) { m_httpDirectives += QStringLiteral("    ") + directive + u'\n'; }
 

@@ -12,6 +12,7 @@
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "platform/BinaryWriter.h"
+#include "support/NginxServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
@@ -308,4 +309,52 @@ TEST_F(AddingDownloadsTest, DroppedTextThatIsNoWebAddressIsRefused)
     }
     EXPECT_EQ(frame->View()->GetItemCount(), 0);
     EXPECT_TRUE(OpenDialogs().isEmpty());
+}
+
+// Credentials typed into the address fetch a file that nginx guards, and the
+// address is kept, listed, saved and remembered without them; the remembered
+// authorization of a quick add wins over the address's.
+TEST_F(AddingDownloadsTest, CredentialsInTheAddressAreTheDownloadsAndLeaveTheAddress)
+{
+    NginxServer nginx;
+    nginx.addLocation(NginxServer::basicAuthLocation(QStringLiteral("/private/"), "alice", "p@ss%1"));
+    ASSERT_TRUE(nginx.start()) << nginx.errorText().toStdString();
+    nginx.putFile(QStringLiteral("private/a.bin"), QByteArray(4096, 'a'));
+    nginx.putFile(QStringLiteral("private/b.bin"), QByteArray(4096, 'b'));
+    const QString plainA = nginx.url(QStringLiteral("/private/a.bin"));
+    const QString plainB = nginx.url(QStringLiteral("/private/b.bin"));
+    const auto withUserInfo = [](QString url, const QString& userInfo) {
+        return url.replace(QStringLiteral("://"), QStringLiteral("://") + userInfo + u'@');
+    };
+
+    Add(withUserInfo(plainA, QStringLiteral("alice:p%40ss%251")), IDC_START);
+    RememberedAddSettings& remembered = g_rememberedAddSettings;
+    remembered.m_bRemember = true;
+    remembered.m_strLocation = TestEnvironment::root();
+    remembered.m_bUseAuthorization = true;
+    remembered.m_strUserName = QStringLiteral("alice");
+    remembered.m_strPassword = QStringLiteral("p@ss%1");
+    frame->AddDroppedUrl(withUserInfo(plainB, QStringLiteral("mallory:wrong")));
+    ASSERT_EQ(Urls(), (QStringList{plainA, plainB}));
+    frame->View()->GetItem(1)->m_pDownloader->Start(false);
+
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const CHttpDownloader& download = *frame->View()->GetItem(row)->m_pDownloader;
+        EXPECT_TRUE(WaitFor([&] { return !download.m_bIsRunning && download.m_nState != NeedToPrepare; }));
+        EXPECT_EQ(int32_t(download.m_nState), Completed) << download.m_pError->GetText().toStdString();
+        EXPECT_EQ(download.m_strUserName, QStringLiteral("alice"));
+        EXPECT_EQ(download.m_strPassword, QStringLiteral("p@ss%1"));
+    }
+    EXPECT_TRUE(QFile::exists(TestEnvironment::root() + QStringLiteral("/a.bin")));
+    EXPECT_TRUE(QFile::exists(TestEnvironment::root() + QStringLiteral("/b.bin")));
+    QString newest;
+    ASSERT_TRUE(AppCore().m_urlsHistory.GetText(0, &newest));
+    EXPECT_EQ(newest, plainB);
+    ASSERT_TRUE(AppCore().m_urlsHistory.GetText(1, &newest));
+    EXPECT_EQ(newest, plainA);
+    const QByteArray saved = Autosave();
+    EXPECT_TRUE(saved.contains(QByteArray(reinterpret_cast<const char*>(plainA.utf16()), plainA.size() * 2)));
+    for (const QString& secret : {QStringLiteral("alice:"), QStringLiteral("mallory")})
+        EXPECT_FALSE(saved.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
 }
