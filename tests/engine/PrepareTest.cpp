@@ -409,7 +409,9 @@ TEST_F(Prepare, TitleFromContentDispositionOrTheUrl)
             QString title;
         } cases[] = {
             {"attachment; FILENAME=\"report.pdf\"", {}, u"report.pdf"_qs},
-            {"attachment; filename=report.pdf", {}, u"my_file"_qs},
+            {"attachment; filename=report.pdf", {}, u"report.pdf"_qs},
+            {"attachment; filename=\"%E4%B8%AD%E6%96%87.txt\"", {}, u"中文.txt"_qs},
+            {"attachment; filename=\"invoice%E2%80%AEtxt.exe\"", {}, u"invoice_txt.exe"_qs},
             {"attachment; filename*=UTF-8''r%C3%A9.pdf", {}, u"ré.pdf"_qs},
             {"inline; filename=\"??.bin\"; filename*=UTF-8''%E4%B8%AD%E6%96%87.bin", {}, u"中文.bin"_qs},
             // A filename* that is malformed, or makes no name, gives way to filename.
