@@ -103,6 +103,16 @@ int CutStub(PosixFile& file, uint64_t size)
     return file.truncate(size);
 }
 
+// The new name is on the disk before the list can record the download as
+// completed under it: a power cut must not leave a completed download whose
+// file still has the partial file's name.
+void SyncFolder(const QString& folder)
+{
+    PosixFile directory;
+    if (directory.open(folder, PosixFile::Access::ReadOnly) == 0)
+        directory.sync();
+}
+
 void StampLastModified(const CHttpDownloader& download, PosixFile& file)
 {
     FILETIME time = 0;
@@ -212,6 +222,7 @@ StepResult CHttpDownloader::Finish()
     // would get, and no mark. A file system without modes keeps its own.
     RemoveCompleteMark(file);
     file.makeOrdinary();
+    SyncFolder(folder);
     SetLocalFileName(finalPath);
     return StepOk;
 }
