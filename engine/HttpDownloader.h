@@ -137,8 +137,13 @@ public:
     // Writes the stub behind the data through file; the caller holds m_csStub
     // (or runs alone). 0 or the errno of the failed write, which it does not record.
     int WriteDownloadStub(PosixFile& file) const;
-    // StepOk or StepFailed.
+    // StepOk or StepFailed. A stop or a failure at any step leaves a partial
+    // file with its stub, or one marked complete, which only needs the rename.
     StepResult Finish();
+    // How finishing renames; tests put a failing or stopping rename here, null
+    // restores RenameNoReplace.
+    using RenameFunction = int (*)(const QString& from, const QString& to);
+    static void SetRenameForTest(RenameFunction rename);
 
     // Session and request; preparing.
     // A layer call that fails while the terminate event is set gives StepStopped

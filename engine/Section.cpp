@@ -153,6 +153,10 @@ struct CSection::Attempt
     IfRange sent = IfRange::None;
     Body body = Body::Section;
     uint64_t writeFrom = 0; // where the body's bytes after the overlap belong
+    // A part that ends elsewhere than the section: the last byte of it the
+    // section takes, and whether the part goes on past the section.
+    uint64_t partLast = kNoLimit;
+    bool runsPast = false;
 };
 
 // The read loop's own state, for one attempt. Reads leave their bytes where
@@ -187,6 +191,7 @@ struct CSection::ReadLoop
     }
 
     const bool wholeFile;
+    bool runsPast = false; // the body goes on past the section: read only up to its end
     RelaxedAtomic<uint64_t> wholeWritten; // the whole file's bytes on disk
     BodyReader reader;
     CWriteQueue::Lane lane;
@@ -211,7 +216,21 @@ bool CSection::IsComplete() const
     return m_bIsUnknownLength ? m_bIsReachedZero != 0 : m_nRangeStart > m_nRangeEnd;
 }
 
+// A server that caps its answers sends the section in parts: each part that
+// brought bytes is followed at once by a request for the rest, within the same
+// attempt.
 StepResult CSection::Transfer()
+{
+    for (;;) {
+        const uint64_t start = m_nRangeStart;
+        bool capped = false;
+        const StepResult result = TransferPart(&capped);
+        if (result != StepOk || !capped || m_nRangeStart == start)
+            return result;
+    }
+}
+
+StepResult CSection::TransferPart(bool* capped)
 {
     CHttpDownloader& download = *m_pDownloader;
     m_nServerBusyWaitMs = -1;
@@ -231,6 +250,7 @@ StepResult CSection::Transfer()
         result = CheckAnswer(handles.request, status, attempt);
     if (result != StepOk || attempt.body == Body::Left)
         return result;
+    *capped = attempt.partLast < m_nRangeEnd;
     return Receive(handles.request, attempt);
 }
 
@@ -338,8 +358,9 @@ StepResult CSection::RefuseStatus(HINTERNET request, int32_t status)
 
 // A partial answer must start at the first byte asked for; a whole one fits a
 // resumable download only while that is byte 0; and a resumable download's
-// answer must be as long as what was asked for.
-bool CSection::AnswerFitsSection(HINTERNET request, int32_t status, const Attempt& attempt) const
+// answer must be as long as what was asked for, or be a part of the file that
+// ends elsewhere.
+bool CSection::AnswerFitsSection(HINTERNET request, int32_t status, Attempt& attempt) const
 {
     const bool resumable = m_pDownloader->IsResumable();
     if (status == 206) {
@@ -347,6 +368,8 @@ bool CSection::AnswerFitsSection(HINTERNET request, int32_t status, const Attemp
         if (ContentTypeContains(request, kMultipartType) || !QueryContentRange(request, range)
             || range.first != attempt.first)
             return false;
+        if (resumable && !m_bIsUnknownLength && range.last != m_nRangeEnd)
+            return FitsAsOtherPart(request, range, attempt);
     } else if (resumable && attempt.first != 0) {
         return false;
     }
@@ -354,6 +377,20 @@ bool CSection::AnswerFitsSection(HINTERNET request, int32_t status, const Attemp
         return true;
     const uint64_t left = m_bIsUnknownLength ? 0 : m_nRangeEnd - attempt.first + 1;
     return HeaderAbsentOrIs(request, HTTP_QUERY_CONTENT_LENGTH, left);
+}
+
+// A part that starts where it was asked for and names the download's size is
+// the file's, wherever it ends: a server that caps its answers ends it early
+// (the rest is asked for again), one that answers up to the end of the file
+// late (the section takes its own bytes and stops reading).
+bool CSection::FitsAsOtherPart(HINTERNET request, const ContentRange& range, Attempt& attempt) const
+{
+    if (range.total != uint64_t(m_pDownloader->m_nFileSize)
+        || !HeaderAbsentOrIs(request, HTTP_QUERY_CONTENT_LENGTH, range.last - range.first + 1))
+        return false;
+    attempt.partLast = std::min(range.last, m_nRangeEnd);
+    attempt.runsPast = range.last > m_nRangeEnd;
+    return true;
 }
 
 // A server that ignores ranges sends the whole file, as long as it was.
@@ -457,7 +494,8 @@ StepResult CSection::ReadBody(HINTERNET request, PosixFile& file, const Attempt&
 {
     const bool wholeFile = attempt.body == Body::WholeFile;
     ReadLoop loop(request, *m_pDownloader->m_pWriteQueue, file, m_nRangeStart, wholeFile, attempt.writeFrom,
-                  wholeFile ? m_pDownloader->m_nFileSize - 1 : m_nRangeEnd);
+                  wholeFile ? m_pDownloader->m_nFileSize - 1 : std::min(m_nRangeEnd, attempt.partLast));
+    loop.runsPast = attempt.runsPast;
     loop.windowSecond = CSteadyClock::WholeSeconds();
     TakeSettings(loop);
     m_nTransferSize = loop.bufferSize;
@@ -549,8 +587,8 @@ StepResult CSection::ReadUntilOut(PosixFile& file, ReadLoop& loop, bool* ended)
         loop.received += read;
         if (read == 0)
             *ended = true;
-        else if (const StepResult result = Keep(loop, read); result != StepOk)
-            return result;
+        else if (!Keep(loop, read))
+            return loop.runsPast ? StepOk : OverrunsSection();
         if (loop.speedMode != SpeedUnlimited && LimitSpeed(loop.speedMode))
             return StepStopped;
         if (*ended)
@@ -610,16 +648,19 @@ bool CSection::PrepareBuffer(ReadLoop& loop)
 }
 
 // Takes the bytes just read into what is gathered, as far as the section goes;
-// bytes beyond it fail the attempt and are never written.
-StepResult CSection::Keep(ReadLoop& loop, uint32_t read)
+// bytes beyond it are never written. False when there were such bytes.
+bool CSection::Keep(ReadLoop& loop, uint32_t read)
 {
     const uint64_t kept = std::min<uint64_t>(read, Room(loop, loop.next + loop.gathered));
     loop.gathered += size_t(kept);
-    if (kept < read) {
-        m_error.SetError(TextId::BadContentLength, TextId::ResourceChanged);
-        return StepFailed;
-    }
-    return StepOk;
+    return kept == read;
+}
+
+// A body longer than it said fails the attempt.
+StepResult CSection::OverrunsSection()
+{
+    m_error.SetError(TextId::BadContentLength, TextId::ResourceChanged);
+    return StepFailed;
 }
 
 // Queues what is gathered once the section's earlier buffer is written. The

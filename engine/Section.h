@@ -10,6 +10,7 @@
 
 class CHttpDownloader;
 class PosixFile;
+struct ContentRange;
 
 // The step a section's worker is taking (CSection::m_nLastStatus); the names are
 // printed by the inspector, spellings included.
@@ -52,6 +53,8 @@ public:
     // already are asked for again and must be the same; a validator keeps the
     // answer to the version of the file the download holds. A server that
     // answers with the whole file has it taken by one section, over all of them.
+    // A part that ends before the section's end is followed by a request for
+    // the rest; one that goes on past it is read up to the section's end.
     StepResult Transfer();
 
     CHttpDownloader* m_pDownloader = nullptr;
@@ -87,9 +90,11 @@ private:
     Attempt PlanAttempt() const;
     uint64_t BytesOnDiskBefore() const;
     void AddRangeHeaders(inet::HINTERNET request, Attempt& attempt) const;
+    StepResult TransferPart(bool* capped);
     StepResult CheckAnswer(inet::HINTERNET request, int32_t status, Attempt& attempt);
     StepResult RefuseStatus(inet::HINTERNET request, int32_t status);
-    bool AnswerFitsSection(inet::HINTERNET request, int32_t status, const Attempt& attempt) const;
+    bool AnswerFitsSection(inet::HINTERNET request, int32_t status, Attempt& attempt) const;
+    bool FitsAsOtherPart(inet::HINTERNET request, const ContentRange& range, Attempt& attempt) const;
     bool IsWholeFile(inet::HINTERNET request, int32_t status) const;
     bool AnswersAnotherVersion(inet::HINTERNET request, int32_t status, const Attempt& attempt) const;
     bool RestartsFromFirstByte(int32_t status) const;
@@ -104,7 +109,8 @@ private:
     StepResult AfterRead(PosixFile& file, ReadLoop& loop, uint32_t read);
     void TakeSettings(ReadLoop& loop) const;
     bool PrepareBuffer(ReadLoop& loop);
-    StepResult Keep(ReadLoop& loop, uint32_t read);
+    bool Keep(ReadLoop& loop, uint32_t read);
+    StepResult OverrunsSection();
     StepResult Flush(ReadLoop& loop);
     StepResult Settle(ReadLoop& loop);
     void SpreadWholeBody(uint64_t written) const;
