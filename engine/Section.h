@@ -37,6 +37,11 @@ const char* SectionStatusName(int32_t status);
 class CSection
 {
 public:
+    // Bytes on disk that are asked for again and compared before a resume
+    // writes anything: a changed file that kept its validators, or a partial
+    // file without any, shows there.
+    static constexpr uint64_t kOverlapSize = 64 * 1024;
+
     CSection() = default;
     CSection(const CSection&) = delete;
     CSection& operator=(const CSection&) = delete;
@@ -53,6 +58,9 @@ public:
     // answer to the version of the file the download holds. A server that
     // answers with the whole file has it taken by one section, over all of them.
     StepResult Transfer();
+    // The bytes on disk right before the section's start, of which its next
+    // attempt asks for up to kOverlapSize again; for the run's own workers.
+    uint64_t BytesOnDiskBefore() const;
 
     CHttpDownloader* m_pDownloader = nullptr;
     int32_t m_nIndex = 0;
@@ -75,9 +83,10 @@ public:
     // The section failed, and not only because the run's end cut short its wait
     // for another attempt. Not shown.
     bool m_bFailedForGood = false;
-    // After an attempt that met the server's limit on connections (StepRetry,
-    // nothing recorded): how long to wait before asking again, in ms. Such an
-    // attempt is no failure and costs none of MaxAttempts. -1 after any other.
+    // After an attempt that met the server's limit on connections, or that was
+    // refused at a download URL the run has since replaced (StepRetry, nothing
+    // recorded): how long to wait before asking again, in ms. Such an attempt
+    // is no failure and costs none of MaxAttempts. -1 after any other.
     int32_t m_nServerBusyWaitMs = -1;
 
 private:
@@ -85,10 +94,9 @@ private:
     struct ReadLoop;
 
     Attempt PlanAttempt() const;
-    uint64_t BytesOnDiskBefore() const;
     void AddRangeHeaders(inet::HINTERNET request, Attempt& attempt) const;
     StepResult CheckAnswer(inet::HINTERNET request, int32_t status, Attempt& attempt);
-    StepResult RefuseStatus(inet::HINTERNET request, int32_t status);
+    StepResult RefuseStatus(inet::HINTERNET request, int32_t status, const Attempt& attempt);
     bool AnswerFitsSection(inet::HINTERNET request, int32_t status, const Attempt& attempt) const;
     bool IsWholeFile(inet::HINTERNET request, int32_t status) const;
     bool AnswersAnotherVersion(inet::HINTERNET request, int32_t status, const Attempt& attempt) const;
