@@ -163,7 +163,7 @@ TEST_F(ResumeVersionTest, NothingButTheHeldBytesDecidesWhetherTheFileIsFinished)
             }
             ASSERT_EQ(runToEnd(*item), TransferringFailed);
             EXPECT_EQ(download.m_pError->GetText(), kChangedText);
-            EXPECT_TRUE(readFile(partial).sliced(kHalf, kHalf) == first.sliced(kHalf, kHalf));
+            EXPECT_TRUE(readFile(partial).mid(kHalf, kHalf) == first.sliced(kHalf, kHalf));
             EXPECT_EQ(download.GetDownloadedSize(), uint64_t(kHalf));
             EXPECT_FALSE(QFile::exists(folder() + u"/file.bin"_qs));
 
@@ -195,7 +195,7 @@ TEST_F(ResumeVersionTest, NginxFileReplacedKeepingItsValidatorsIsNotFinished)
 
         ASSERT_EQ(runToEnd(*item), TransferringFailed);
         EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), kChangedText);
-        EXPECT_TRUE(readFile(partial).sliced(kHalf, kHalf) == first.sliced(kHalf, kHalf));
+        EXPECT_TRUE(readFile(partial).mid(kHalf, kHalf) == first.sliced(kHalf, kHalf));
         item->m_pDownloader->Reset();
     }
 }
