@@ -179,7 +179,7 @@ public:
     StepResult PrepareAgain(CDownloadError& error, PreparedAnswer& answer);
     // Asks url for bytes the partial file holds already and compares them:
     // another version fails as a changed resource. StepOk also when nothing is
-    // held, since there is nothing to mix with.
+    // held, or the download is not resumable, since nothing can mix then.
     StepResult ProveVersion(const QString& url, CDownloadError& error);
     void AdoptAnswer(const PreparedAnswer& answer);
     // A section refused at the download URL (401, 403, 404, 410): once a run the

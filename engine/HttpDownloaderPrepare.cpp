@@ -123,7 +123,7 @@ StepResult TakeAnswerAgain(CHttpDownloader& download, CDownloadError& error, con
     if (RefuseHtml(error, request))
         return StepFailed;
     uint64_t size = 0;
-    if (QueryContentLength(request, size) && size != download.m_nFileSize) {
+    if (download.m_bGotFileSize && QueryContentLength(request, size) && size != download.m_nFileSize) {
         download.MarkResourceChanged(error);
         return StepFailed;
     }

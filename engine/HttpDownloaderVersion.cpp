@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 using namespace inet;
 
@@ -90,9 +89,10 @@ bool CHttpDownloader::HeldBytes(uint64_t& first, uint64_t& count) const
 
 StepResult CHttpDownloader::ProveVersion(const QString& url, CDownloadError& error)
 {
+    // Without ranges the body is taken from its first byte again: nothing mixes.
     uint64_t first = 0;
     uint64_t count = 0;
-    if (!HeldBytes(first, count))
+    if (!IsResumable() || !HeldBytes(first, count))
         return StepOk;
     QByteArray onDisk(qsizetype(count), Qt::Uninitialized);
     {
