@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 using namespace inet;
 
@@ -36,10 +37,6 @@ constexpr QStringView kMultipartType = u"multipart/byteranges";
 // A Retry-After this long or longer is not waited for; the usual pause is.
 constexpr uint64_t kRetryAfterLimitSeconds = 60;
 constexpr int32_t kMsPerSecond = 1000;
-// Bytes before a section's start that are asked for again on every resume and
-// compared with the partial file: a changed file that kept its validators, or a
-// partial file without any, shows there.
-constexpr uint64_t kOverlapSize = 64 * 1024;
 
 int32_t SpeedDelay(int32_t mode)
 {
@@ -107,6 +104,12 @@ bool QueryContentRange(HINTERNET request, ContentRange& range)
     return QueryInfoString(request, HTTP_QUERY_CONTENT_RANGE, text) && ParseContentRange(text, range);
 }
 
+// Answers that a signed or a mirror's URL gives once it no longer serves the file.
+bool IsRefusedUrl(int32_t status)
+{
+    return status == 401 || status == 403 || status == 404 || status == 410;
+}
+
 // 503 and 429 answers that mean "not one more connection now".
 bool IsServerBusy(int32_t status)
 {
@@ -146,6 +149,7 @@ const char* SectionStatusName(int32_t status)
 // What one attempt asks for and what it does with the answer.
 struct CSection::Attempt
 {
+    QString url;            // the download URL asked
     bool ranged = false;    // a Range header is sent
     bool wholeFile = false; // the section takes the whole file: a plain GET
     uint64_t first = 0;     // the first byte asked for
@@ -237,11 +241,12 @@ StepResult CSection::TransferPart(bool* capped)
     m_nLastStatus = Connecting;
     RequestHandles handles;
     CUrl url;
-    StepResult result = download.OpenRequest(false, download.GetDownloadUrl(), url, handles.connect,
-                                             handles.request, &m_error);
+    const QString downloadUrl = download.GetDownloadUrl();
+    StepResult result = download.OpenRequest(false, downloadUrl, url, handles.connect, handles.request, &m_error);
     if (result != StepOk)
         return result;
     Attempt attempt = PlanAttempt();
+    attempt.url = downloadUrl;
     AddRangeHeaders(handles.request, attempt);
     m_nLastStatus = SendingRequest;
     int32_t status = 0;
@@ -304,7 +309,7 @@ StepResult CSection::CheckAnswer(HINTERNET request, int32_t status, Attempt& att
 {
     CHttpDownloader& download = *m_pDownloader;
     if (status != 200 && status != 206)
-        return RefuseStatus(request, status);
+        return RefuseStatus(request, status, attempt);
     if (download.m_pTerminateEvent->isSet())
         return StepStopped;
     const bool fits = !attempt.wholeFile && AnswerFitsSection(request, status, attempt);
@@ -341,13 +346,23 @@ StepResult CSection::CheckAnswer(HINTERNET request, int32_t status, Attempt& att
 // A range of a resumable download refused as unsatisfiable lies past the end of
 // a file that shrank. A server busy with this download's other sections has met
 // its limit on connections, which is no failure; busy otherwise, it may have
-// room on a later attempt. Every other status fails the section.
-StepResult CSection::RefuseStatus(HINTERNET request, int32_t status)
+// room on a later attempt. A download URL that refuses may have expired: the
+// run finds the file anew from the URL as entered. Every other status fails
+// the section.
+StepResult CSection::RefuseStatus(HINTERNET request, int32_t status, const Attempt& attempt)
 {
     CHttpDownloader& download = *m_pDownloader;
     if (status == 416 && download.IsResumable() && download.m_bGotFileSize && !m_bIsUnknownLength
         && m_nRangeEnd < download.m_nFileSize)
         return FailChangedResource();
+    if (IsRefusedUrl(status)) {
+        if (const std::optional<StepResult> again = download.PrepareAgainAfterRefusal(attempt.url, m_error)) {
+            if (*again != StepOk)
+                return *again;
+            m_nServerBusyWaitMs = 0;
+            return StepRetry;
+        }
+    }
     if (IsServerBusy(status) && AnotherSectionTransfers()) {
         m_nServerBusyWaitMs = ServerBusyWaitMs(request);
         return StepRetry;
@@ -404,10 +419,8 @@ bool CSection::IsWholeFile(HINTERNET request, int32_t status) const
 // The file on the server is no longer the one the download holds: a partial
 // answer gives another size, another ETag or another time than the download
 // recorded from the server; a whole answer to If-Range does not repeat the
-// validator sent (the server found it changed); or the first time a download
-// from a partial file alone learns is later than that file, with no bytes on
-// disk to compare. A whole body taken from its first byte mixes nothing, so it
-// is not asked.
+// validator sent (the server found it changed). A whole body taken from its
+// first byte mixes nothing, so it is not asked.
 bool CSection::AnswersAnotherVersion(HINTERNET request, int32_t status, const Attempt& attempt) const
 {
     CHttpDownloader& download = *m_pDownloader;
@@ -427,12 +440,7 @@ bool CSection::AnswersAnotherVersion(HINTERNET request, int32_t status, const At
         return true;
     if (!dated)
         return false;
-    const CHttpDownloader::ValidatorMatch time = download.MatchLastModified(modified, partial);
-    if (time == CHttpDownloader::ValidatorMatch::Other)
-        return true;
-    const SYSTEMTIME& partialFile = download.GetPartialFileTime();
-    return partial && time == CHttpDownloader::ValidatorMatch::First && attempt.overlap == 0
-        && partialFile.wYear != 0 && !SystemTimeLessOrEqual(modified, partialFile);
+    return download.MatchLastModified(modified, partial) == CHttpDownloader::ValidatorMatch::Other;
 }
 
 // Without a stub a whole body (200) is simply taken from its first byte on.
@@ -445,8 +453,7 @@ bool CSection::RestartsFromFirstByte(int32_t status) const
 // whatever StopDownloadOnSectionFail says, and stays failed until it is reset.
 StepResult CSection::FailChangedResource()
 {
-    m_error.SetError(TextId::BadContentLength, TextId::ResourceChanged);
-    m_pDownloader->m_pTerminateEvent->set();
+    m_pDownloader->MarkResourceChanged(m_error);
     return StepFailed;
 }
 

@@ -154,6 +154,7 @@ TEST_F(RunLifecycleTest, PausedDownloadKeepsItsProgressInTheStubAndResumes)
                         .arg(section.m_nRangeEnd);
     }
     std::sort(expected.begin(), expected.end());
+    expected.prepend(QString());
     const qsizetype logged = s_nginx->accessLogFor(u"/slow/paused.bin"_qs, 9).size();
     ASSERT_EQ(runToEnd(*item), Completed);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
@@ -233,8 +234,8 @@ TEST_F(RunLifecycleTest, ResumedDownloadRunsOneWorkerPerSectionLeftAndOneMore)
     EXPECT_EQ(download.m_nThreadsRunning, 6);
     EXPECT_EQ(download.m_nThreadsDone, 6);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
-    EXPECT_EQ(Ranges(s_nginx->accessLogFor(u"/chain.bin"_qs, 5)),
-              (QStringList{u"bytes=12288-16383"_qs, u"bytes=16384-20479"_qs, u"bytes=20480-24575"_qs,
+    EXPECT_EQ(Ranges(s_nginx->accessLogFor(u"/chain.bin"_qs, 6)),
+              (QStringList{QString(), u"bytes=12288-16383"_qs, u"bytes=16384-20479"_qs, u"bytes=20480-24575"_qs,
                            u"bytes=24576-28671"_qs, u"bytes=28672-32767"_qs}));
 }
 
