@@ -222,19 +222,20 @@ bool CSection::IsComplete() const
 
 // A server that caps its answers sends the section in parts: each part that
 // brought bytes is followed at once by a request for the rest, within the same
-// attempt.
+// attempt. The first part proved the version, so the rest asks for no overlap:
+// a cap below the overlap would otherwise never move the section on.
 StepResult CSection::Transfer()
 {
-    for (;;) {
+    for (bool continuing = false;; continuing = true) {
         const uint64_t start = m_nRangeStart;
         bool capped = false;
-        const StepResult result = TransferPart(&capped);
+        const StepResult result = TransferPart(continuing, &capped);
         if (result != StepOk || !capped || m_nRangeStart == start)
             return result;
     }
 }
 
-StepResult CSection::TransferPart(bool* capped)
+StepResult CSection::TransferPart(bool continuing, bool* capped)
 {
     CHttpDownloader& download = *m_pDownloader;
     m_nServerBusyWaitMs = -1;
@@ -245,7 +246,7 @@ StepResult CSection::TransferPart(bool* capped)
     StepResult result = download.OpenRequest(false, downloadUrl, url, handles.connect, handles.request, &m_error);
     if (result != StepOk)
         return result;
-    Attempt attempt = PlanAttempt();
+    Attempt attempt = PlanAttempt(continuing);
     attempt.url = downloadUrl;
     AddRangeHeaders(handles.request, attempt);
     m_nLastStatus = SendingRequest;
@@ -260,9 +261,9 @@ StepResult CSection::TransferPart(bool* capped)
 }
 
 // The rest of the section, and before it up to kOverlapSize bytes that are on
-// disk already, for a download with a stub; the whole file, unranged, for the
-// section that takes it.
-CSection::Attempt CSection::PlanAttempt() const
+// disk already, for a download with a stub unless the attempt goes on after a
+// capped part; the whole file, unranged, for the section that takes it.
+CSection::Attempt CSection::PlanAttempt(bool continuing) const
 {
     Attempt attempt;
     attempt.first = m_nRangeStart;
@@ -273,7 +274,7 @@ CSection::Attempt CSection::PlanAttempt() const
         return attempt;
     }
     attempt.ranged = true;
-    if (m_pDownloader->IsResumable())
+    if (m_pDownloader->IsResumable() && !continuing)
         attempt.overlap = std::min(kOverlapSize, BytesOnDiskBefore());
     attempt.first -= attempt.overlap;
     return attempt;

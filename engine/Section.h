@@ -96,9 +96,9 @@ private:
     struct Attempt;
     struct ReadLoop;
 
-    Attempt PlanAttempt() const;
+    Attempt PlanAttempt(bool continuing) const;
     void AddRangeHeaders(inet::HINTERNET request, Attempt& attempt) const;
-    StepResult TransferPart(bool* capped);
+    StepResult TransferPart(bool continuing, bool* capped);
     StepResult CheckAnswer(inet::HINTERNET request, int32_t status, Attempt& attempt);
     StepResult RefuseStatus(inet::HINTERNET request, int32_t status, const Attempt& attempt);
     bool AnswerFitsSection(inet::HINTERNET request, int32_t status, Attempt& attempt) const;
