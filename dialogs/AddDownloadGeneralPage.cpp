@@ -66,10 +66,8 @@ void CAddDownloadGeneralPage::CreateControls()
     auto* urlColumn = new QVBoxLayout;
     auto* urlLabel = new QLabel(QStringLiteral("地址 (URL)(&A):"), this);
     urlColumn->addWidget(urlLabel);
-    m_pUrl = new QComboBox(this);
+    m_pUrl = MakeEditableComboBox(this);
     m_pUrl->setObjectName(ctrlName(IDC_URL));
-    m_pUrl->setEditable(true);
-    m_pUrl->setInsertPolicy(QComboBox::NoInsert);
     urlColumn->addWidget(m_pUrl);
     urlLabel->setBuddy(m_pUrl);
     m_pGetSize = new CLinkLabel(SysLinkHtml(QStringLiteral("<a>获取下载大小</a>")), this);

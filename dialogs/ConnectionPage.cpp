@@ -1,6 +1,7 @@
 #include "dialogs/ConnectionPage.h"
 
 #include "app/AppSettings.h"
+#include "app/gui/HistoryComboBox.h"
 #include "dialogs/DialogControls.h"
 
 #include <QCheckBox>
@@ -55,10 +56,8 @@ void CConnectionPage::CreateControls()
 {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    auto* userAgent = m_pUserAgent = new QComboBox(this);
+    auto* userAgent = m_pUserAgent = MakeEditableComboBox(this);
     userAgent->setObjectName(ctrlName(kUserAgentId));
-    userAgent->setEditable(true);
-    userAgent->setInsertPolicy(QComboBox::NoInsert);
     userAgent->addItems(kUserAgents);
     // The page's width, not its longest entry's: the edit scrolls the rest.
     userAgent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -29,10 +29,8 @@ void CDownloadGeneralPage::CreateLocationControls(QVBoxLayout* layout)
     auto* locationLabel = new QLabel(QStringLiteral("下载位置(&C)："), this);
     layout->addWidget(locationLabel);
     auto* row = new QHBoxLayout;
-    m_pLocation = new QComboBox(this);
+    m_pLocation = MakeEditableComboBox(this);
     m_pLocation->setObjectName(ctrlName(IDC_LOCATION));
-    m_pLocation->setEditable(true);
-    m_pLocation->setInsertPolicy(QComboBox::NoInsert);
     row->addWidget(m_pLocation, 1);
     m_pBrowse = new QPushButton(QStringLiteral("..."), this);
     m_pBrowse->setObjectName(ctrlName(IDC_BROWSE));
