@@ -28,10 +28,8 @@ constexpr int kDoNotUseCacheId = 1081;
 constexpr int kHandleRedirectId = 1084;
 constexpr int kAutoRefererId = 1085;
 
-constexpr int kRetriesDigits = 2;
 constexpr int kMinRetries = 1;
 constexpr int kMaxRetries = 99;
-constexpr int kTimeoutDigits = 5;
 constexpr int kMaxTimeoutMs = 60000;
 constexpr int kUserAgentChars = 30;
 
@@ -66,11 +64,11 @@ void CConnectionPage::CreateControls()
         MakeDropList(kHttpVersionId, {QStringLiteral("HTTP/1.0"), QStringLiteral("HTTP/1.1")});
     form->addRow(MakeLabel(QStringLiteral("用户代理(&U)："), userAgent), userAgent);
     form->addRow(MakeLabel(QStringLiteral("HTTP 版本(&H)："), version), version);
-    const SpinEdit retries = MakeSpinEdit(kRetriesId, kRetriesSpinId, kRetriesDigits, kMinRetries, kMaxRetries);
+    const SpinEdit retries = MakeSpinEdit(kRetriesId, kRetriesSpinId, kMinRetries, kMaxRetries);
     m_pRetries = retries.edit;
     form->addRow(MakeLabel(QStringLiteral("连接重试(&C)："), m_pRetries), retries.box);
     const auto addTimeout = [&](int id, const QString& label) {
-        QLineEdit* edit = MakeNumberEdit(id, kTimeoutDigits);
+        QLineEdit* edit = MakeNumberEdit(id);
         auto* row = new QHBoxLayout;
         row->addWidget(edit);
         row->addWidget(new QLabel(QStringLiteral("（以毫秒为单位）"), this));
