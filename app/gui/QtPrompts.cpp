@@ -3,8 +3,10 @@
 #include "app/gui/AppIcons.h"
 #include "app/gui/ModalLoops.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
@@ -15,6 +17,9 @@ namespace {
 
 constexpr int kTaskDialogIconSize = 32;
 constexpr QChar kWordJoiner(0x2060);
+// What a title bar holds besides the title, in lines of its font: the frame's
+// icon and its buttons, each a little over a line wide, and the room between.
+constexpr int kTitleBarLines = 8;
 
 QMessageBox::Icon BoxIcon(unsigned flags)
 {
@@ -67,6 +72,23 @@ QString BreakOnlyBetweenWords(const QString& text)
     return joined.append(QStringView(text).mid(from));
 }
 
+// A box at least as wide as its title needs in a window manager's title bar.
+// QMessageBox allows for less than the frame's icon and buttons take there, and
+// a short box's title was cut ("V… el"). Called once the box is set up: a
+// change of its icon or texts rebuilds its layout.
+void FitTitle(QMessageBox& box)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true); // as title bars usually draw it
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarLines * metrics.height();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 // One type of a file dialog: its name filter and the extension a name typed
 // without one gets under it ("*.txt" gives "txt"; "*" or "*.*" none).
 struct FileType
@@ -106,6 +128,7 @@ int CQtPrompts::MessageBox(QWidget* owner, const QString& text, const QString& c
     const auto defaultIndex = qsizetype((flags & MB_DEFMASK) >> 8);
     if (defaultIndex < buttons.size())
         box.setDefaultButton(buttons[defaultIndex].first);
+    FitTitle(box);
     {
         CModalLoops::Scope loop;
         box.exec();
@@ -151,6 +174,7 @@ TaskDialogResult CQtPrompts::TaskDialog(const TaskDialogSpec& spec)
         box.setCheckBox(new QCheckBox(spec.verificationText));
         box.checkBox()->setChecked(spec.verificationChecked);
     }
+    FitTitle(box);
     {
         CModalLoops::Scope loop;
         box.exec();

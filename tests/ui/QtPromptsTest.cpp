@@ -82,6 +82,37 @@ TEST(QtPrompts, MessageBoxesKeepTheWindowsButtonsDefaultsIconsAndResults)
     }
 }
 
+// Short boxes of 136 to 146 pixels cut their title "Vandrel" to "V… el".
+TEST(QtPrompts, ShortBoxesAreWideEnoughForTheirTitleBesideTheFramesIconAndButtons)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    CQtPrompts prompts;
+    for (const QString& title : {QStringLiteral("Vandrel"), QStringLiteral("Vandrel 下载管理器的一个长标题")}) {
+        SCOPED_TRACE(title.toStdString());
+        // The title beside the frame's icon and three buttons, each a line wide.
+        const int needed = metrics.horizontalAdvance(title) + 4 * metrics.height();
+        int width = 0;
+        WhenOpen([&width](QMessageBox* box) {
+            width = box->width();
+            Press(box, QMessageBox::Ok);
+        });
+        prompts.MessageBox(nullptr, QStringLiteral("好"), title, MB_OK);
+        EXPECT_GE(width, needed);
+
+        TaskDialogSpec spec;
+        spec.title = title;
+        spec.mainInstruction = QStringLiteral("好");
+        WhenOpen([&width](QMessageBox* box) {
+            width = box->width();
+            Press(box, QMessageBox::Ok);
+        });
+        prompts.TaskDialog(spec);
+        EXPECT_GE(width, needed);
+    }
+}
+
 TEST(QtPrompts, TaskDialogsReturnTheCustomButtonAndTheCheckBox)
 {
     TaskDialogSpec spec;
