@@ -7,10 +7,14 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBoundaryFinder>
+#include <QTreeView>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -87,6 +91,46 @@ void FitTitle(QMessageBox& box)
         return;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
+}
+
+// The size the user last gave a file dialog in this session; none before.
+QSize& RememberedFileDialogSize()
+{
+    static QSize size;
+    return size;
+}
+
+// As the first folder's entries come in, widens the detail view's columns after
+// the name to their longest entries (never narrower) and, with `grow`, the
+// dialog to show them, as far as the screen allows and keeping the dialog on it;
+// otherwise the view scrolls to them. Qt's own size cut the dates and types.
+// Another folder keeps the widths it was given.
+void FitColumnsToFirstFolder(QFileDialog& dialog, bool grow)
+{
+    auto* view = dialog.findChild<QTreeView*>(); // none in a native dialog
+    if (!view || !view->model())
+        return;
+    const auto fit = [&dialog, view, grow](const QModelIndex& parent) {
+        if (parent != view->rootIndex())
+            return;
+        for (int column = 1; column < view->header()->count(); ++column) {
+            const int before = view->columnWidth(column);
+            view->resizeColumnToContents(column);
+            view->setColumnWidth(column, std::max(before, view->columnWidth(column)));
+        }
+        if (!grow)
+            return;
+        const QRect screen = dialog.screen()->availableGeometry();
+        const int missing = view->header()->length() - view->viewport()->width();
+        if (missing > 0)
+            dialog.resize(std::min(dialog.width() + missing, screen.width()), dialog.height());
+        const QRect frame = dialog.frameGeometry();
+        if (frame.right() > screen.right())
+            dialog.move(std::max(screen.left(), screen.right() + 1 - frame.width()), frame.top());
+    };
+    auto* firstFolder = new QObject(&dialog);
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, firstFolder, fit);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, firstFolder, &QObject::deleteLater);
 }
 
 // One type of a file dialog: its name filter and the extension a name typed
@@ -210,11 +254,16 @@ FileDialogResult CQtPrompts::FileDialog(const FileDialogSpec& spec)
     };
     useTypeExtension(dialog.selectedNameFilter());
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useTypeExtension);
+    QSize& rememberedSize = RememberedFileDialogSize();
+    if (rememberedSize.isValid())
+        dialog.resize(rememberedSize);
+    FitColumnsToFirstFolder(dialog, !rememberedSize.isValid());
     int code = 0;
     {
         CModalLoops::Scope loop;
         code = dialog.exec();
     }
+    rememberedSize = dialog.size();
     FileDialogResult result;
     if (code != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return result;

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -199,5 +202,58 @@ TEST(QtPrompts, AFileDialogOpensInTheFolderAskedFor)
         EXPECT_FALSE(CQtPrompts().FileDialog(spec).accepted);
         EXPECT_EQ(opened, QDir(folder.path()).absolutePath()) << save;
     }
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs);
+}
+
+// The list files' dialogs opened at 600 x 416 and cut their columns. (The first
+// dialog of a run also grows to show them; a later one keeps the size the user
+// gave, so which this is depends on the tests run before.)
+TEST(QtPrompts, AFileDialogShowsItsColumnsWholeAndKeepsTheSizeTheUserGaveIt)
+{
+    const bool nativeDialogs = !QApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile list(folder.filePath(QStringLiteral("a-list-of-addresses-with-a-long-name.txt")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.close();
+    FileDialogSpec spec;
+    spec.filter = QStringLiteral("Plain text file (*.txt)|*.txt|Vandrel downloads list (*.vrl)|*.vrl||");
+    spec.folder = folder.path();
+
+    QSize given;
+    QTimer::singleShot(0, [&given] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* view = dialog->findChild<QTreeView*>();
+        ASSERT_TRUE(view);
+        // Every cell after the name as wide as it asks to be, once the folder is listed.
+        const auto columnsWhole = [view] {
+            const QModelIndex root = view->rootIndex();
+            if (view->model()->rowCount(root) == 0)
+                return false;
+            for (int column = 1; column < view->header()->count(); ++column) {
+                const QModelIndex cell = view->model()->index(0, column, root);
+                if (view->columnWidth(column) < view->sizeHintForIndex(cell).width())
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(columnsWhole));
+        given = dialog->size() + QSize(37, 23);
+        dialog->resize(given);
+        dialog->reject();
+    });
+    EXPECT_FALSE(CQtPrompts().FileDialog(spec).accepted);
+
+    QSize reopened;
+    QTimer::singleShot(0, [&reopened] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        reopened = dialog->size();
+        dialog->reject();
+    });
+    EXPECT_FALSE(CQtPrompts().FileDialog(spec).accepted);
+    EXPECT_EQ(reopened, given);
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs);
 }
