@@ -93,24 +93,24 @@ void FitTitle(QMessageBox& box)
                   grid->columnCount());
 }
 
-// The size the user last gave a file dialog in this session; none before.
+// The size a file dialog last had in this session, as the user left it; none
+// before the first.
 QSize& RememberedFileDialogSize()
 {
     static QSize size;
     return size;
 }
 
-// As the first folder's entries come in, widens the detail view's columns after
-// the name to their longest entries (never narrower) and, with `grow`, the
-// dialog to show them, as far as the screen allows and keeping the dialog on it;
-// otherwise the view scrolls to them. Qt's own size cut the dates and types.
-// Another folder keeps the widths it was given.
-void FitColumnsToFirstFolder(QFileDialog& dialog, bool grow)
+// As a folder's entries come in, widens the detail view's columns after the
+// name to their longest entries and the dialog to show them, never narrower,
+// as far as the screen allows and keeping the dialog on it. Qt's own size cut
+// the dates and types.
+void FitColumnsToEntries(QFileDialog& dialog)
 {
     auto* view = dialog.findChild<QTreeView*>(); // none in a native dialog
     if (!view || !view->model())
         return;
-    const auto fit = [&dialog, view, grow](const QModelIndex& parent) {
+    const auto fit = [&dialog, view](const QModelIndex& parent) {
         if (parent != view->rootIndex())
             return;
         for (int column = 1; column < view->header()->count(); ++column) {
@@ -118,8 +118,6 @@ void FitColumnsToFirstFolder(QFileDialog& dialog, bool grow)
             view->resizeColumnToContents(column);
             view->setColumnWidth(column, std::max(before, view->columnWidth(column)));
         }
-        if (!grow)
-            return;
         const QRect screen = dialog.screen()->availableGeometry();
         const int missing = view->header()->length() - view->viewport()->width();
         if (missing > 0)
@@ -128,9 +126,7 @@ void FitColumnsToFirstFolder(QFileDialog& dialog, bool grow)
         if (frame.right() > screen.right())
             dialog.move(std::max(screen.left(), screen.right() + 1 - frame.width()), frame.top());
     };
-    auto* firstFolder = new QObject(&dialog);
-    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, firstFolder, fit);
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, firstFolder, &QObject::deleteLater);
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, &dialog, fit);
 }
 
 // One type of a file dialog: its name filter and the extension a name typed
@@ -257,7 +253,7 @@ FileDialogResult CQtPrompts::FileDialog(const FileDialogSpec& spec)
     QSize& rememberedSize = RememberedFileDialogSize();
     if (rememberedSize.isValid())
         dialog.resize(rememberedSize);
-    FitColumnsToFirstFolder(dialog, !rememberedSize.isValid());
+    FitColumnsToEntries(dialog);
     int code = 0;
     {
         CModalLoops::Scope loop;

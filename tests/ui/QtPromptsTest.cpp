@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -205,9 +206,7 @@ TEST(QtPrompts, AFileDialogOpensInTheFolderAskedFor)
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs);
 }
 
-// The list files' dialogs opened at 600 x 416 and cut their columns. (The first
-// dialog of a run also grows to show them; a later one keeps the size the user
-// gave, so which this is depends on the tests run before.)
+// The list files' dialogs opened at 600 x 416 and cut their columns.
 TEST(QtPrompts, AFileDialogShowsItsColumnsWholeAndKeepsTheSizeTheUserGaveIt)
 {
     const bool nativeDialogs = !QApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
@@ -240,6 +239,8 @@ TEST(QtPrompts, AFileDialogShowsItsColumnsWholeAndKeepsTheSizeTheUserGaveIt)
             return true;
         };
         EXPECT_TRUE(QTest::qWaitFor(columnsWhole));
+        EXPECT_TRUE(view->header()->length() <= view->viewport()->width()
+                    || dialog->width() >= dialog->screen()->availableGeometry().width());
         given = dialog->size() + QSize(37, 23);
         dialog->resize(given);
         dialog->reject();
