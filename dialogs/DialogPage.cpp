@@ -40,6 +40,14 @@ bool CDialogPage::FocusControl(QWidget* control)
     return false;
 }
 
+bool CDialogPage::CheckTextLength(QWidget* control, qsizetype limit)
+{
+    if (ControlText(control).size() <= limit)
+        return true;
+    AppMessageBox(window(), FormatString(LoadResString(TextId::TextTooLong), uint32_t(limit)), MB_OK | MB_ICONWARNING);
+    return FocusControl(control);
+}
+
 bool CDialogPage::GetDlgItemIntChecked(QWidget* control, int minimum, int maximum, int* value, bool isSigned)
 {
     const std::optional<int64_t> read = ReadDlgItemInt(control, isSigned);

@@ -42,6 +42,12 @@ public:
     // the focus asked for on the control, *value left alone, and false.
     bool GetDlgItemIntChecked(QWidget* control, int minimum, int maximum, int* value, bool isSigned);
 
+    // True when the control's text is at most limit characters long. Otherwise a
+    // warning names the limit, the focus is asked for on the control and the text
+    // stays whole for the user to shorten; false. Like GetDlgItemIntChecked, it
+    // does not bring a hidden page forward.
+    bool CheckTextLength(QWidget* control, qsizetype limit);
+
     // The control that FocusControl last asked for; null after it was given none.
     QPointer<QWidget> m_hWndFocusControl;
 
