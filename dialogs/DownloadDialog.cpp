@@ -13,6 +13,7 @@
 #include "dialogs/TabSheet.h"
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/QueueTerms.h"
 #include "platform/StringTable.h"
 
 #include <QCloseEvent>
@@ -201,11 +202,12 @@ void CDownloadDialog::RefreshFromItem()
 
 void CDownloadDialog::UpdateStartPause()
 {
-    const bool running = m_pItem->m_pDownloader->m_bIsRunning != 0;
+    // As the Start and Pause commands: a button that would do nothing (start on
+    // a Completed or queued download) is not offered.
     if (m_pStart)
-        m_pStart->setEnabled(!running);
+        m_pStart->setEnabled(IsStartableItem(*m_pItem));
     if (m_pPause)
-        m_pPause->setEnabled(running);
+        m_pPause->setEnabled(IsPausableItem(*m_pItem));
 }
 
 void CDownloadDialog::reject()
