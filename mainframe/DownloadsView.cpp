@@ -492,6 +492,7 @@ void CDownloadsView::OnToggleGrid()
 {
     int32_t& grid = AppCore().m_settings.DownloadsViewGrid;
     SettingStore(grid, SettingLoad(grid) ? 0 : 1);
+    AppCore().SaveSettings();
     ApplyGridLines();
 }
 
@@ -737,6 +738,7 @@ void CDownloadsView::OnColumnClick(int columnId)
             return; // closed without an answer: nothing stored, nothing sorted
         SettingStore(settings.DoNotAskSort, result.verificationChecked ? 1 : 0);
         SettingStore(settings.SortDefaultAction, result.button);
+        AppCore().SaveSettings();
     }
     if (SettingLoad(settings.SortDefaultAction) == IDYES)
         SortByColumn(columnId);

@@ -83,6 +83,7 @@ void CMainFrame::OnPause()
 void CMainFrame::OnConcurrency(int command)
 {
     SettingStore(AppCore().m_settings.ConcurrentDownloads, command - ID_CONCURRENCY_FIRST + 1);
+    AppCore().SaveSettings();
     UpdateConcurrencyButton();
     ProcessQueue();
 }
