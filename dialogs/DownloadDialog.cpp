@@ -4,6 +4,7 @@
 #include "app/gui/AppIcons.h"
 #include "dialogs/AddDownloadGeneralPage.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/DownloadAuthorizationPage.h"
 #include "dialogs/DownloadConnectionPage.h"
 #include "dialogs/DownloadMorePage.h"
@@ -48,6 +49,9 @@ CDownloadDialog::CDownloadDialog(DownloadDialogType type, CDownloadItem* item, Q
     const TypeLook& look = kLooks[type];
     setObjectName(QStringLiteral("dlg") + QString::number(look.templateId));
     setWindowTitle(QString::fromUtf8(look.title));
+    // The add dialog is placed by the main window, cascaded on the screen.
+    if (type != DialogTypeAdd)
+        new CDialogPlacement(this);
     CreatePages();
     m_bmpStart = AppBitmap(IDB_START);
     m_bmpPause = AppBitmap(IDB_PAUSE);

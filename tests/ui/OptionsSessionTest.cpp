@@ -1,7 +1,9 @@
 // The options dialog of the program itself on a real X server with a real
 // window manager (openbox): what is confirmed is in the settings file before
-// anything else happens.
+// anything else happens, and the dialog opens on the screen, framed, at twice
+// the scale too.
 #include "support/ProfileFixture.h"
+#include "support/ServerView.h"
 #include "support/SessionProgram.h"
 #include "support/TestEnvironment.h"
 #include "support/XSession.h"
@@ -9,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRect>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -20,6 +24,9 @@ namespace {
 
 // Tools, then Options: the dialog opens on its general page.
 const QStringList kOpenOptions = {u"alt+t"_qs, u"o"_qs};
+// The largest miss of a centre, in screen pixels: a centre at twice the scale
+// lands on an even pixel.
+constexpr int kCentreSlack = 2;
 
 class OptionsSessionTest : public testing::Test
 {
@@ -103,4 +110,45 @@ TEST_F(OptionsSessionTest, OptionsConfirmedWithOkSurviveAKill)
     ASSERT_NE(StartProgram(), XCB_NONE) << "no main window after the kill";
     EXPECT_TRUE(m_program->stop());
     EXPECT_TRUE(IniHolds(IniPath(), changed)) << "the start after the kill did not load the new value";
+}
+
+// At twice the scale on a 1600 x 1000 screen the dialog, page and buttons
+// included, lies with its frame inside the work area, centred on the main window.
+TEST_F(OptionsSessionTest, AtTwiceTheScaleTheDialogOpensCentredOnItsOwnerInsideTheWorkArea)
+{
+    XSession session(QSize(1600, 1000));
+    Start(session, u"options-placement-session"_qs);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    m_program->setEnvironment(u"QT_SCALE_FACTOR"_qs, u"2"_qs);
+    const ServerView server(session.display());
+    ASSERT_TRUE(server.IsConnected());
+    QRect workArea;
+    ASSERT_TRUE(SessionProgram::waitFor([&] { return !(workArea = server.WorkArea()).isEmpty(); }))
+        << "openbox announced no work area";
+
+    const xcb_window_t main = StartProgram();
+    ASSERT_NE(main, XCB_NONE) << "the main window never got the focus";
+    const xcb_window_t options = OpenOptions(main);
+    ASSERT_NE(options, XCB_NONE) << "the options dialog did not come up";
+
+    QRect owner;
+    QRect frame;
+    const auto centreMiss = [&] {
+        const QPoint miss = frame.center() - owner.center();
+        return std::max(std::abs(miss.x()), std::abs(miss.y()));
+    };
+    const bool placed = SessionProgram::waitFor([&] {
+        owner = server.FrameRect(main);
+        frame = server.FrameRect(options);
+        return !frame.isEmpty() && workArea.contains(frame) && centreMiss() <= kCentreSlack;
+    });
+    ASSERT_FALSE(frame.isEmpty()) << "the options dialog was never shown framed";
+    EXPECT_TRUE(placed) << "the dialog's frame " << RectText(frame).toStdString() << " in the work area "
+                        << RectText(workArea).toStdString() << " over the main window "
+                        << RectText(owner).toStdString();
+    EXPECT_TRUE(workArea.contains(frame));
+    EXPECT_LE(centreMiss(), kCentreSlack);
+    m_program->keys({u"Escape"_qs});
+    EXPECT_TRUE(m_program->stop());
 }
