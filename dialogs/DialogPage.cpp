@@ -11,14 +11,10 @@ CDialogPage::CDialogPage(int templateId, const QSize& templateUnits)
     setObjectName(QStringLiteral("page") + QString::number(templateId));
 }
 
-QSize CDialogPage::minimumSizeHint() const
-{
-    return QWidget::minimumSizeHint().expandedTo(DialogUnitsToPixels(m_templateUnits, font()));
-}
-
 QSize CDialogPage::sizeHint() const
 {
-    return QWidget::sizeHint().expandedTo(minimumSizeHint());
+    return QWidget::sizeHint().expandedTo(QWidget::minimumSizeHint()).expandedTo(
+        DialogUnitsToPixels(m_templateUnits, font()));
 }
 
 bool CDialogPage::CreatePage(QWidget* parent)
