@@ -95,7 +95,8 @@ endfunction()
 
 # The test fixtures, built once per variant (the sanitizer flags come with the
 # platform library); each suite adds its own main, which makes a QApplication
-# only where the widgets are linked.
+# only where the widgets are linked. The X session fixture asks the X server
+# itself whether its window manager runs.
 function(vandrel_test_support sfx)
   vandrel_library(vandrel_test_support${sfx} "" DIRS tests/support PCH ${VANDREL_PCH_CORE} ${VANDREL_PCH_TEST}
     LINK vandrel_platform${sfx} GTest::gtest Qt6::Test Qt6::Network PkgConfig::XCB)
@@ -131,7 +132,7 @@ endfunction()
 
 function(vandrel_add_tests sfx)
   vandrel_test_support("${sfx}")
-  vandrel_test_suite(platform "${sfx}" vandrel_desktop${sfx})
+  vandrel_test_suite(platform "${sfx}" vandrel_desktop${sfx}) # the desktop seams' tests too
   vandrel_test_suite(core "${sfx}" vandrel_core${sfx})
   vandrel_test_suite(engine "${sfx}" vandrel_engine${sfx})
   vandrel_test_suite(framecore "${sfx}" vandrel_framecore${sfx})
