@@ -323,11 +323,6 @@ bool CDownloadsView::FindItem(const QString& url, const QString& downloadUrl, co
     return m_keys.Contains(url, downloadUrl, path);
 }
 
-void CDownloadsView::RefreshItemKeys(CDownloadItem* item)
-{
-    m_keys.Refresh(item);
-}
-
 void CDownloadsView::OnItemInserted(quintptr data)
 {
     if (CDownloadItem* item = reinterpret_cast<CDownloadItem*>(data)) {

@@ -82,10 +82,6 @@ public:
     CDownloadItem* GetItem(int row) const final;
     CDownloadItem* FindItemById(uint64_t id) const;
     bool FindItem(const QString& url, const QString& downloadUrl, const QString& path) const final;
-    // To be called after the URL as entered (m_strUrl) of a row's download was
-    // changed, for FindItem to see it. The engine's changes of the download URL
-    // and the file path need no call.
-    void RefreshItemKeys(CDownloadItem* item);
     using RowTally = ::RowTally;
     // The rows at rest are counted once; the others are read at every call.
     RowTally TallyRows() const;

@@ -484,10 +484,14 @@ TEST_F(RunLifecycleTest, APauseIsNeverUndoneByAWorker)
         }
         download.RequestPause();
         // The final state comes before the running flag is cleared.
-        while (download.m_bIsRunning) {
-            const int32_t state = download.m_nState;
-            ASSERT_TRUE(state == Pausing || state == Paused) << state;
-        }
+        int32_t state = Pausing;
+        ASSERT_TRUE(waitFor([&] {
+            if (!download.m_bIsRunning)
+                return true;
+            state = download.m_nState;
+            return state != Pausing && state != Paused;
+        }));
+        ASSERT_TRUE(state == Pausing || state == Paused) << state;
         ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Paused);
     }
 }
@@ -543,12 +547,14 @@ TEST_F(RunLifecycleTest, RequestOptionsChangedDuringARunReachTheWorkersSafely)
     sink().clear(&download);
     download.Start(false);
     // What the properties dialog applies while the sections run.
-    for (int i = 0; download.m_bIsRunning || i == 0; ++i) {
-        download.SetReferer(QStringLiteral("http://referer/%1").arg(i));
-        download.SetAuthorization(i % 2 == 0, QStringLiteral("user%1").arg(i), QStringLiteral("secret"));
-        download.SetAccessType(i % 2 == 0 ? Preconfig : Direct);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    int change = 0;
+    ASSERT_TRUE(waitFor([&] {
+        download.SetReferer(QStringLiteral("http://referer/%1").arg(change));
+        download.SetAuthorization(change % 2 == 0, QStringLiteral("user%1").arg(change), QStringLiteral("secret"));
+        download.SetAccessType(change % 2 == 0 ? Preconfig : Direct);
+        ++change;
+        return !download.m_bIsRunning;
+    }));
     ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Completed) << download.m_pError->GetText().toStdString();
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
 }

@@ -42,10 +42,11 @@ protected:
         settings.DeveloperMode = savedDeveloperMode;
     }
 
-    CDownloadItem* Add(int32_t state = NeedToPrepare, const QString& folder = QStringLiteral("/downloads"))
+    CDownloadItem* Add(int32_t state = NeedToPrepare, const QString& folder = QStringLiteral("/downloads"),
+                       const QString& url = QStringLiteral("http://h/a"))
     {
         auto* item = new CDownloadItem;
-        item->m_pDownloader = new CHttpDownloader(u"http://h/a", folder, item);
+        item->m_pDownloader = new CHttpDownloader(url, folder, item);
         item->m_pDownloader->m_nState = state;
         view.AddItem(item);
         return item;
@@ -549,9 +550,7 @@ TEST_F(DownloadsViewTest, EqualSizesKeepTheirOrderInBothDirections)
 
 TEST_F(DownloadsViewTest, FindItemComparesEachArgumentWithItsOwnFieldIgnoringCase)
 {
-    CDownloadItem* item = Add();
-    Download(item).m_strUrl = QStringLiteral("http://a/X.ZIP");
-    view.RefreshItemKeys(item);
+    CDownloadItem* item = Add(NeedToPrepare, QStringLiteral("/downloads"), QStringLiteral("http://a/X.ZIP"));
     Download(item).SetDownloadUrl(QStringLiteral("http://mirror/x.zip"));
     Download(item).SetLocalFileName(QStringLiteral("/downloads/x.zip"));
     EXPECT_TRUE(view.FindItem(QStringLiteral("HTTP://A/x.zip"), {}, {}));
@@ -560,8 +559,7 @@ TEST_F(DownloadsViewTest, FindItemComparesEachArgumentWithItsOwnFieldIgnoringCas
     EXPECT_FALSE(view.FindItem({}, {}, QStringLiteral("http://a/X.ZIP")));
     EXPECT_FALSE(view.FindItem(QStringLiteral("http://mirror/x.zip"), {}, {}));
     // An empty field matches nothing, not even an empty argument.
-    Download(item).m_strUrl.clear();
-    view.RefreshItemKeys(item);
+    Add(NeedToPrepare, QStringLiteral("/downloads"), QString());
     EXPECT_FALSE(view.FindItem(QString(), {}, {}));
     EXPECT_FALSE(view.FindItem(QLatin1String(""), {}, {}));
 }
