@@ -18,6 +18,9 @@ public:
 
     CFixedDownloadDialog(CDownloadItem* item, CMainFrame* frame);
 
+    QPushButton* StartButton() const { return m_pStart; }
+    QPushButton* PauseButton() const { return m_pPause; }
+
 protected:
     void CreateButtons(QHBoxLayout* row) override;
 
