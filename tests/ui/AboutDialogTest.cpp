@@ -69,7 +69,8 @@ TEST_F(AboutDialogTest, ShowsTheNameAndVersion)
 {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于 Vandrel"));
     EXPECT_EQ(label(CAboutDialog::kProductName)->text(), QStringLiteral("Vandrel"));
-    EXPECT_TRUE(label(CAboutDialog::kVersionName)->text().endsWith(QStringLiteral("4.3.0"))) << label(CAboutDialog::kVersionName)->text().toStdString();
+    const QString version = label(CAboutDialog::kVersionName)->text();
+    EXPECT_TRUE(version.endsWith(QStringLiteral("4.3.0"))) << version.toStdString();
     EXPECT_FALSE(label("logo")->pixmap().isNull());
 }
 

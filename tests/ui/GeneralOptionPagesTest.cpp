@@ -111,8 +111,9 @@ TEST_F(GeneralOptionPagesTest, HistoryListsShowTheEntryBelowAndStoreOnlyWhatTheU
         settings.URLsHistorySize = c.urls;
         settings.DownloadLocationsHistorySize = c.locations;
         Open(OptionsPageGeneral);
-        EXPECT_EQ(Text(Page<CGeneralPage>()->UrlsHistoryBox()), QString::fromUtf8(c.urlsShown)) << c.urls;
-        EXPECT_EQ(Text(Page<CGeneralPage>()->LocationsHistoryBox()), QString::fromUtf8(c.locationsShown)) << c.locations;
+        const CGeneralPage* page = Page<CGeneralPage>();
+        EXPECT_EQ(Text(page->UrlsHistoryBox()), QString::fromUtf8(c.urlsShown)) << c.urls;
+        EXPECT_EQ(Text(page->LocationsHistoryBox()), QString::fromUtf8(c.locationsShown)) << c.locations;
         EXPECT_TRUE(Ok());
         EXPECT_EQ(dialog->m_settings.URLsHistorySize, c.urls) << "a visit keeps a hand-edited size";
         EXPECT_EQ(dialog->m_settings.DownloadLocationsHistorySize, c.locations);
@@ -158,18 +159,19 @@ TEST_F(GeneralOptionPagesTest, UrlMonitorKeepsItsControlsEnabledAndRestoresTheEx
 {
     settings.URLMonitorFileExtensions = QStringLiteral("ZIP\nRAR");
     Open(OptionsPageURLMonitor);
-    EXPECT_EQ(Text(Page<CURLMonitorPage>()->FileExtensionsEdit()), QStringLiteral("ZIP\nRAR"));
-    Page<CURLMonitorPage>()->URLMonitorCheck()->setChecked(false);
     const CURLMonitorPage* page = Page<CURLMonitorPage>();
-    for (QWidget* control : std::initializer_list<QWidget*>{page->FileExtensionsEdit(), page->AddUndetectedTypeCheck(),
-                                                            page->AddIfShiftKeyPressedCheck(),
-                                                            page->IgnoreIfCtrlKeyPressedCheck(), page->KeepOnTopCheck()})
+    EXPECT_EQ(Text(page->FileExtensionsEdit()), QStringLiteral("ZIP\nRAR"));
+    page->URLMonitorCheck()->setChecked(false);
+    const QWidget* const controls[] = {page->FileExtensionsEdit(), page->AddUndetectedTypeCheck(),
+                                       page->AddIfShiftKeyPressedCheck(), page->IgnoreIfCtrlKeyPressedCheck(),
+                                       page->KeepOnTopCheck()};
+    for (const QWidget* control : controls)
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    SetText(Page<CURLMonitorPage>()->FileExtensionsEdit(), QStringLiteral(" 7Z  ISO "));
+    SetText(page->FileExtensionsEdit(), QStringLiteral(" 7Z  ISO "));
     ASSERT_TRUE(Save(OptionsPageURLMonitor));
     EXPECT_EQ(dialog->m_settings.URLMonitorFileExtensions, QStringLiteral(" 7Z  ISO ")) << "as typed";
     ClickSetDefault();
-    EXPECT_EQ(Text(Page<CURLMonitorPage>()->FileExtensionsEdit()), QString::fromLatin1(kDefaultUrlMonitorFileExtensions));
+    EXPECT_EQ(Text(page->FileExtensionsEdit()), QString::fromLatin1(kDefaultUrlMonitorFileExtensions));
     EXPECT_EQ(dialog->m_settings.URLMonitorFileExtensions.size(), 192);
 }
 
