@@ -79,28 +79,12 @@ SYSTEMTIME LastModified(HINTERNET request)
     return QueryLastModified(request, time) ? time : ClockLastModified();
 }
 
-StepResult TakeAnswer(CHttpDownloader& download, const QString& url, const CUrl& parts, HINTERNET request)
-{
-    download.SetDownloadUrl(url);
-    if (Setting(&CAppSettingsBase::StopIfHtmlContentReturned) && IsHtmlAnswer(request)) {
-        download.m_pError->SetError(TextId::HtmlReturned, TextId::None);
-        return StepFailed;
-    }
-    download.SetFileTitle(ChooseTitle(download.GetFileTitle(), request, parts));
-    download.m_bAcceptRanges = AcceptsRanges(request);
-    uint64_t size = 0;
-    download.m_bGotFileSize = QueryContentLength(request, size);
-    download.m_nFileSize = size;
-    download.SetLastModified(LastModified(request));
-    download.SetETag(QueryETag(request));
-    return StepOk;
-}
-
 // On StepOk, url is the next one to request.
-StepResult FollowRedirect(CHttpDownloader& download, HINTERNET request, int& redirectsLeft, QString& url)
+StepResult FollowRedirect(CHttpDownloader& download, CDownloadError& error, HINTERNET request, int& redirectsLeft,
+                          QString& url)
 {
     if (redirectsLeft == 0) {
-        download.m_pError->SetError(TextId::PrepareFailed, TextId::TooManyRedirects);
+        error.SetError(TextId::PrepareFailed, TextId::TooManyRedirects);
         return StepFailed;
     }
     QString location;
@@ -109,7 +93,7 @@ StepResult FollowRedirect(CHttpDownloader& download, HINTERNET request, int& red
     QString next = ResolveUrl(url, location);
     // Stored, it would make the download list unreadable.
     if (next.size() > CHttpDownloader::kMaxStoredTextLength) {
-        download.m_pError->SetError(TextId::PrepareFailed, TextId::UrlTooLong);
+        error.SetError(TextId::PrepareFailed, TextId::UrlTooLong);
         return StepFailed;
     }
     url = std::move(next);
@@ -117,13 +101,30 @@ StepResult FollowRedirect(CHttpDownloader& download, HINTERNET request, int& red
     return StepOk;
 }
 
-StepResult RefuseStatus(CHttpDownloader& download, int32_t status)
+StepResult RefuseStatus(CDownloadError& error, int32_t status)
 {
-    download.m_pError->SetError(TextId::PrepareFailed, StatusCodeDetail(status));
+    error.SetError(TextId::PrepareFailed, StatusCodeDetail(status));
     return StepFailed;
 }
 
 } // namespace
+
+StepResult CHttpDownloader::TakeAnswer(const QString& url, const CUrl& parts, HINTERNET request)
+{
+    SetDownloadUrl(url);
+    if (Setting(&CAppSettingsBase::StopIfHtmlContentReturned) && IsHtmlAnswer(request)) {
+        m_pError->SetError(TextId::HtmlReturned, TextId::None);
+        return StepFailed;
+    }
+    SetFileTitle(ChooseTitle(GetFileTitle(), request, parts));
+    m_bAcceptRanges = AcceptsRanges(request);
+    uint64_t size = 0;
+    m_bGotFileSize = QueryContentLength(request, size);
+    m_nFileSize = size;
+    SetLastModified(LastModified(request));
+    SetETag(QueryETag(request));
+    return StepOk;
+}
 
 StepResult CHttpDownloader::Prepare()
 {
@@ -143,9 +144,9 @@ StepResult CHttpDownloader::Prepare()
         if (result != StepOk)
             return result;
         const bool redirect = IsRedirect(status);
-        result = IsAnswer(status) ? TakeAnswer(*this, url, parts, request)
-            : redirect            ? FollowRedirect(*this, request, redirectsLeft, url)
-                                  : RefuseStatus(*this, status);
+        result = IsAnswer(status) ? TakeAnswer(url, parts, request)
+            : redirect            ? FollowRedirect(*this, *m_pError, request, redirectsLeft, url)
+                                  : RefuseStatus(*m_pError, status);
         // The body is never read.
         CloseRequest(connect, request);
         if (result != StepOk || !redirect)
