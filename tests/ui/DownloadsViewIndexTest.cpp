@@ -5,6 +5,7 @@
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/CaseFold.h"
+#include "support/DownloadBuilder.h"
 #include "support/NginxServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
@@ -84,7 +85,7 @@ TEST_F(DownloadsViewIndexTest, FollowsRowsAndTextsAsTheyComeChangeAndGo)
     EXPECT_EQ(view.FindItemById(second->m_nId), second);
 
     // A dialog changed the URL as entered and said so.
-    first->m_pDownloader->m_strUrl = QStringLiteral("http://h/renamed.zip");
+    DownloadBuilder(*first->m_pDownloader).SetUrl(QStringLiteral("http://h/renamed.zip"));
     view.RefreshItemKeys(first);
     EXPECT_FALSE(HasUrl(QStringLiteral("http://h/first.zip")));
     EXPECT_TRUE(HasUrl(QStringLiteral("http://h/RENAMED.zip")));
@@ -145,8 +146,8 @@ TEST_F(DownloadsViewIndexTest, TheTextsARealRunLearnsAndRenamesAreFound)
 
     // The worker learns the download URL, writes the partial file and renames it.
     download.Start(false);
-    ASSERT_TRUE(WaitFor([&download] { return !download.m_bIsRunning; }));
-    ASSERT_EQ(int(download.m_nState), int(Completed)) << download.m_pError->GetText().toStdString();
+    ASSERT_TRUE(WaitFor([&download] { return !download.IsRunning(); }));
+    ASSERT_EQ(download.GetState(), int(Completed)) << download.GetError().GetText().toStdString();
     const QString file = download.GetLocalFileName();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_TRUE(HasDownloadUrl(url.toUpper()));
