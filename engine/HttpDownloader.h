@@ -223,7 +223,7 @@ public:
     // transfers the section.
     void RunSection();
     // Settles the run; only the last worker out runs it, and it touches the
-    // download no more once m_bIsRunning is cleared.
+    // download no more once the running flag is cleared.
     void EndRun();
     // GetDownloadedSize for the run's own workers, which need no lock.
     uint64_t GetDownloadedSizeInRun() const;
@@ -268,7 +268,6 @@ private:
     void RecordOutOfMemory() noexcept;
     uint64_t ItemId() const;
 
-public: // until every user goes through the accessors
     // Set by the constructors.
     CDownloadItem* m_pItem = nullptr;
     SYSTEMTIME m_timePartialFile; // see GetPartialFileTime
@@ -319,8 +318,7 @@ public: // until every user goes through the accessors
     std::unique_ptr<CDownloadError> m_pError;
     std::unique_ptr<ManualResetEvent> m_pTerminateEvent;
 
-    // The run's own: set by Start before its first worker, then used by the
-    // workers alone.
+    // The run's own; Start sets the flag before the run's first worker exists.
     int32_t m_bJustGetInfo = 0;
     // The sections' writes into the partial file; made at the first start, so
     // that a row that never runs has none.
