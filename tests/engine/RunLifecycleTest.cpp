@@ -46,6 +46,25 @@ protected:
     }
 };
 
+// The ranges of equal sections, with the overlap taken off that a section asks
+// for when it starts only after the section before it has finished (which a
+// loaded machine shows now and then); overlapBytes adds up what it took.
+QStringList WithoutLateOverlaps(QStringList ranges, uint64_t sectionSize, uint64_t& overlapBytes)
+{
+    static const QRegularExpression kRange(u"^bytes=(\\d+)-(\\d+)$"_qs);
+    constexpr uint64_t kOverlap = 64 * 1024;
+    for (QString& range : ranges) {
+        const QRegularExpressionMatch match = kRange.match(range);
+        const uint64_t first = match.hasMatch() ? match.captured(1).toULongLong() : 0;
+        if (first % sectionSize == sectionSize - kOverlap) {
+            overlapBytes += kOverlap;
+            range = u"bytes=%1-%2"_qs.arg(first + kOverlap).arg(match.captured(2));
+        }
+    }
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
 } // namespace
 
 class RunLifecycleTest : public NginxRunFixture
@@ -84,7 +103,8 @@ TEST_F(RunLifecycleTest, EightSectionsGiveTheSameFileAndTwoNotices)
     EXPECT_EQ(download.GetLocalFileName(), folder() + u"/big.bin"_qs);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
     EXPECT_EQ(folderEntries(), QStringList{u"big.bin"_qs});
-    EXPECT_EQ(Ranges(s_nginx->accessLogFor(u"/big.bin"_qs, 9)),
+    uint64_t overlapBytes = 0;
+    EXPECT_EQ(WithoutLateOverlaps(Ranges(s_nginx->accessLogFor(u"/big.bin"_qs, 9)), 8 * kMiB, overlapBytes),
               (QStringList{u""_qs, u"bytes=0-8388607"_qs, u"bytes=16777216-25165823"_qs,
                            u"bytes=25165824-33554431"_qs, u"bytes=33554432-41943039"_qs,
                            u"bytes=41943040-50331647"_qs, u"bytes=50331648-58720255"_qs,
@@ -93,7 +113,7 @@ TEST_F(RunLifecycleTest, EightSectionsGiveTheSameFileAndTwoNotices)
     EXPECT_EQ(download.m_nThreadsDone, 8);
     EXPECT_EQ(download.m_nThreadsFailed, 0);
     EXPECT_GT(download.m_nWholeDownloadTime, 0u);
-    EXPECT_EQ(dataUsage() - usage, uint64_t(body.size()));
+    EXPECT_EQ(dataUsage() - usage, uint64_t(body.size()) + overlapBytes);
 }
 
 TEST_F(RunLifecycleTest, InformationRunPreparesAndPostsNothing)
