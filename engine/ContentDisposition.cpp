@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr QStringView kQuotedParameter = u"filename=\"";
+constexpr QStringView kPlainParameter = u"filename";
 constexpr QStringView kExtendedParameter = u"filename*";
 
 struct Charset
@@ -83,24 +83,34 @@ QString ExtendedValue(QStringView text)
     return decoder.hasError() ? QString() : name;
 }
 
-QString ExtendedFileName(QStringView header)
+// The value of the first parameter of that name (in any case), quotes and all;
+// empty when there is none.
+QStringView ParameterValue(QStringView header, QStringView name)
 {
     for (const QStringView parameter : Parameters(header)) {
         const qsizetype equals = parameter.indexOf(u'=');
-        if (equals > 0 && parameter.first(equals).trimmed().compare(kExtendedParameter, Qt::CaseInsensitive) == 0)
-            return ExtendedValue(parameter.sliced(equals + 1).trimmed());
+        if (equals > 0 && parameter.first(equals).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return parameter.sliced(equals + 1).trimmed();
     }
     return {};
 }
 
-QString QuotedFileName(QStringView header)
+QString ExtendedFileName(QStringView header)
 {
-    const qsizetype parameter = header.indexOf(kQuotedParameter, 0, Qt::CaseInsensitive);
-    if (parameter < 0)
-        return {};
-    const qsizetype start = parameter + kQuotedParameter.size();
-    const qsizetype end = header.indexOf(u'"', start);
-    return end < 0 ? QString() : header.sliced(start, end - start).toString();
+    return ExtendedValue(ParameterValue(header, kExtendedParameter));
+}
+
+// A quoted string up to its next double quote (none without one), or a token
+// as it stands; percent escapes decoded as in a URL's name, as many servers
+// escape UTF-8 there.
+QString PlainFileName(QStringView header)
+{
+    QStringView value = ParameterValue(header, kPlainParameter);
+    if (value.startsWith(u'"')) {
+        const qsizetype end = value.indexOf(u'"', 1);
+        value = end < 0 ? QStringView() : value.sliced(1, end - 1);
+    }
+    return DecodedNameEscapes(value);
 }
 
 } // namespace
@@ -108,7 +118,7 @@ QString QuotedFileName(QStringView header)
 QStringList DispositionFileNames(QStringView header)
 {
     QStringList names;
-    for (QString name : {ExtendedFileName(header), QuotedFileName(header)}) {
+    for (QString name : {ExtendedFileName(header), PlainFileName(header)}) {
         if (!name.isEmpty())
             names.append(std::move(name));
     }

@@ -45,13 +45,6 @@ QString StoredUrl(const DownloadStub& stub)
     return stub.m_strUrl.size() <= CHttpDownloader::kMaxStoredTextLength ? stub.m_strUrl : QString();
 }
 
-// Every section was complete and the stub already cut: only the rename was left.
-bool IsAwaitingRename(const CHttpDownloader& download, int32_t storedState, const QString& partial)
-{
-    const bool complete = storedState == Transferred || storedState == Finishing || storedState == FinishingFailed;
-    return complete && uint64_t(QFileInfo(partial).size()) == download.GetFileSize();
-}
-
 } // namespace
 
 void CHttpDownloader::ReadRecord(BinaryReader& archive)
@@ -103,8 +96,11 @@ void CHttpDownloader::RebuildFromStub(const DownloadStub& stub)
         AppendStubSection(stub.m_sections[i], stub.m_nFileSize == 0);
 }
 
-// Picks up an unfinished download where its partial file says it stands.
-void CHttpDownloader::RestoreProgress(int32_t storedState)
+// Picks up an unfinished download where its partial file says it stands. A
+// partial file that finishing cut after marking it complete needs only the
+// rename, whatever state the list kept: the list may have been saved long
+// before the finishing.
+void CHttpDownloader::RestoreProgress()
 {
     const QString stored = GetLocalFileName();
     if (stored.isEmpty())
@@ -126,7 +122,7 @@ void CHttpDownloader::RestoreProgress(int32_t storedState)
         m_nState = Paused;
         return;
     }
-    if (IsAwaitingRename(*this, storedState, partial)) {
+    if (IsMarkedComplete(partial, m_nFileSize)) {
         m_nState = FinishingFailed;
         return;
     }
@@ -148,11 +144,10 @@ CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadItem* item)
     Init();
     m_pItem = item;
     ReadRecord(archive);
-    const int32_t storedState = m_nState;
-    if (storedState == Completed)
+    if (m_nState == Completed)
         return;
     m_nState = NeedToPrepare;
-    RestoreProgress(storedState);
+    RestoreProgress();
 }
 
 CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadItem* item)
@@ -174,9 +169,6 @@ CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadItem* item
     RebuildFromStub(stub);
     m_strDownloadLocation = partialFile.left(slash);
     m_strFileTitle = SafeStoredFileName(WithoutPartialFileSuffix(partialFile.mid(slash + 1)));
-    // A file changed on the server after this one was last written shows in a
-    // later Last-Modified, the only hint a partial file alone can give.
-    m_timePartialFile = SystemTimeFromDateTime(QFileInfo(partialFile).lastModified().toUTC());
     m_nState = Paused;
 }
 

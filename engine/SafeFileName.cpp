@@ -14,9 +14,25 @@ constexpr QStringView kNumberedDevices[] = {u"COM", u"LPT"};
 constexpr qsizetype kMaxExtensionBytes = 16;
 constexpr QStringView kInnerExtension = u".tar";
 
+struct UnitRange
+{
+    char16_t first;
+    char16_t last;
+};
+
+// Invisible format characters: zero-width ones, and the bidirectional controls
+// that make "invoice<U+202E>txt.exe" read as "invoiceexe.txt".
+constexpr UnitRange kInvisibleUnits[] = {{0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2069}, {0xFEFF, 0xFEFF}};
+
+bool IsInvisible(char16_t unit)
+{
+    return std::any_of(std::begin(kInvisibleUnits), std::end(kInvisibleUnits),
+                       [unit](const UnitRange& range) { return unit >= range.first && unit <= range.last; });
+}
+
 bool IsReserved(char16_t unit)
 {
-    return unit < 0x20 || QChar::isSurrogate(unit) || kReservedUnits.contains(QChar(unit));
+    return unit < 0x20 || QChar::isSurrogate(unit) || kReservedUnits.contains(QChar(unit)) || IsInvisible(unit);
 }
 
 qsizetype Utf8Bytes(char32_t codePoint)
@@ -121,6 +137,7 @@ QString SafeFileName(QStringView source)
 
 QString SafeStoredFileName(const QString& name)
 {
-    const bool plain = !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u"..";
+    const bool plain = !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u".."
+        && std::none_of(name.begin(), name.end(), [](QChar unit) { return IsInvisible(unit.unicode()); });
     return plain ? name : SafeFileName(name);
 }

@@ -5,8 +5,9 @@
 
 // A file title made from text a server or a URL supplied, safe to create in the
 // download folder on any file system a user may download to:
-// - NUL, the control units 0x01 to 0x1F, " * / : < > ? \ | and lone surrogates
-//   become "_";
+// - NUL, the control units 0x01 to 0x1F, " * / : < > ? \ |, lone surrogates and
+//   the invisible format characters U+200B-U+200F, U+202A-U+202E, U+2060-U+2069
+//   and U+FEFF become "_";
 // - leading spaces are dropped, and trailing dots, spaces and replaced units are
 //   cut off (an underscore of the source stays);
 // - the result is at most kMaxSafeFileNameBytes of UTF-8, cut between code points:
@@ -22,7 +23,8 @@ QString SafeFileName(QStringView source);
 // A name read back from a list or a partial file: kept as it is when it is a
 // plain name, so that the files it made keep matching it; made safe as above
 // when it holds a "/" or a "\" or is "." or "..", since it could lead the
-// download's files out of their folder.
+// download's files out of their folder, or when it holds an invisible format
+// character, since the list would show it as some other name.
 QString SafeStoredFileName(const QString& name);
 
 // Linux allows 255 bytes per name; the partial file adds ".(4294967295).vrldownload".

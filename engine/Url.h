@@ -11,9 +11,7 @@ class CUrl
 public:
     // The last path segment of the object, cut before its first "?", not decoded.
     QString GetFileName() const;
-    // The same as a person reads it: its percent escapes decoded where they form
-    // UTF-8 characters that a file name may hold. Escapes of "/", NUL and other
-    // control characters, and bytes that form no character, stay as they are.
+    // The same as a person reads it (DecodedNameEscapes).
     QString GetDecodedFileName() const;
     // Scheme, server (without regard to case) and port are the same: where the
     // download's credentials may go.

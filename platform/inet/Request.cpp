@@ -3,6 +3,7 @@
 #include "platform/ManualResetEvent.h"
 #include "platform/SystemTime.h"
 #include "platform/inet/CurlError.h"
+#include "platform/inet/ProxyUserInfo.h"
 #include "platform/inet/ResponseInfo.h"
 
 #include <QFile>
@@ -10,8 +11,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 namespace inet {
 
@@ -21,14 +24,11 @@ constexpr int kMaxRedirects = 10;
 constexpr int kMaxPollMs = 1000;
 constexpr DWORD kNoLimit = 0xFFFFFFFF;
 
-std::mutex g_testCaMutex;
-QByteArray g_testCaFile;
-
-QByteArray testCaFile()
-{
-    std::lock_guard lock(g_testCaMutex);
-    return g_testCaFile;
-}
+// Every test CA path ever set stays allocated, so that a request reads the
+// current one through an atomic pointer alone, without a lock.
+std::mutex g_testCaFilesMutex; // taken by the setter only
+std::set<QByteArray> g_testCaFiles;
+std::atomic<const char*> g_testCaFile{nullptr};
 
 bool isRedirect(int status)
 {
@@ -63,6 +63,20 @@ const char* headerName(DWORD level)
     }
 }
 
+bool isHeaderNamed(const QByteArray& line, QByteArrayView name)
+{
+    return line.left(line.indexOf(':')).trimmed().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// libcurl refuses a header line over CURL_MAX_HTTP_HEADER as out of memory, and
+// the headers of an answer past its own total limit as a receive error, with no
+// error of the system's; either while a header block was coming is the server's fault.
+bool headersTooLarge(const Transfer& transfer, long osErrno)
+{
+    const CURLcode code = transfer.result();
+    return transfer.inHeaderBlock() && (code == CURLE_OUT_OF_MEMORY || (code == CURLE_RECV_ERROR && osErrno == 0));
+}
+
 // The WinINet buffer protocol: sizes in bytes, the NUL needed but not counted on success.
 DWORD copyText(const QString& text, void* buffer, DWORD* length)
 {
@@ -80,8 +94,13 @@ DWORD copyText(const QString& text, void* buffer, DWORD* length)
 
 void SetTestCaFile(const QString& path)
 {
-    std::lock_guard lock(g_testCaMutex);
-    g_testCaFile = QFile::encodeName(path);
+    if (path.isEmpty()) {
+        g_testCaFile.store(nullptr, std::memory_order_release);
+        return;
+    }
+    std::lock_guard lock(g_testCaFilesMutex);
+    const auto kept = g_testCaFiles.insert(QFile::encodeName(path)).first;
+    g_testCaFile.store(kept->constData(), std::memory_order_release);
 }
 
 std::shared_ptr<Request> Request::open(std::shared_ptr<Connection> connection, Setup setup, DWORD* error)
@@ -138,9 +157,7 @@ DWORD Request::addHeaders(const QString& text, DWORD modifiers)
         if (colon <= 0)
             return ERROR_INVALID_PARAMETER;
         const QByteArray name = line.left(colon).trimmed().toUtf8();
-        const auto same = [&name](const QByteArray& existing) {
-            return existing.left(existing.indexOf(':')).trimmed().compare(name, Qt::CaseInsensitive) == 0;
-        };
+        const auto same = [&name](const QByteArray& existing) { return isHeaderNamed(existing, name); };
         const auto existing = std::find_if(m_headerLines.begin(), m_headerLines.end(), same);
         if ((modifiers & HTTP_ADDREQ_FLAG_REPLACE) && existing != m_headerLines.end())
             *existing = line.toUtf8();
@@ -158,7 +175,13 @@ DWORD Request::send()
     m_headerList = curl_slist_append(nullptr, m_setup.acceptTypes.isEmpty()
                                                   ? "Accept:"
                                                   : ("Accept: " + m_setup.acceptTypes.join(", ")).constData());
-    for (const QByteArray& line : m_headerLines) {
+    QList<QByteArray> lines = m_headerLines;
+    // Without it HTTP lets the server pick any content coding, whose bytes would
+    // be saved under the plain name; the caller may ask for one itself.
+    const auto namesCoding = [](const QByteArray& line) { return isHeaderNamed(line, "Accept-Encoding"); };
+    if (std::none_of(lines.begin(), lines.end(), namesCoding))
+        lines.prepend("Accept-Encoding: identity");
+    for (const QByteArray& line : lines) {
         if (m_headerList)
             m_headerList = curl_slist_append(m_headerList, line.constData());
     }
@@ -188,11 +211,11 @@ DWORD Request::startHop(const WireUrl& url)
     if (m_transfer)
         curl_multi_remove_handle(m_multi, m_transfer->easy());
     m_transfer.reset();
-    const QByteArray proxy = m_connection->session().proxyFor(url);
+    const QByteArray proxy = proxyFor(url);
     m_viaProxy = !proxy.isEmpty();
     // Like libcurl's own rule: server credentials go only to the origin they were given for.
     const bool credentials = m_connection->hasCredentials() && url.sameOrigin(m_url);
-    const bool proxyCredentials = m_viaProxy && (options().proxyUserName || options().proxyPassword);
+    const bool proxyCredentials = m_viaProxy && ProxyNamesUser(proxy);
     auto transfer = std::make_unique<Transfer>(credentials, proxyCredentials, m_setup.verb == "HEAD");
     if (!transfer->easy())
         return ERROR_INTERNET_INTERNAL_ERROR;
@@ -209,8 +232,9 @@ DWORD Request::startHop(const WireUrl& url)
 void Request::configure(CURL* easy, const WireUrl& url, const QByteArray& proxy, bool credentials)
 {
     // Never set: FOLLOWLOCATION (we follow), ACCEPT_ENCODING (sizes and offsets
-    // must stay raw), RANGE (a Range goes as a raw line, so a 200 still reaches
-    // the caller), cookies, TIMEOUT (an absolute limit would end long downloads).
+    // must stay raw; send() asks for identity in a raw line), RANGE (a Range goes
+    // as a raw line, so a 200 still reaches the caller), cookies, TIMEOUT (an
+    // absolute limit would end long downloads).
     curl_easy_setopt(easy, CURLOPT_URL, url.text().constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -238,12 +262,8 @@ void Request::configure(CURL* easy, const WireUrl& url, const QByteArray& proxy,
     // and a failed connection is known to be the proxy's.
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    if (m_viaProxy && (options().proxyUserName || options().proxyPassword)) {
-        // A password alone still answers the challenge, with an empty user name.
-        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, options().proxyUserName.value_or("").constData());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, options().proxyPassword.value_or("").constData());
-    }
+    // Credentials in the proxy's URL answer whatever scheme the proxy asks for.
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
     if (credentials) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
         curl_easy_setopt(easy, CURLOPT_USERNAME, m_connection->userName().constData());
@@ -253,9 +273,8 @@ void Request::configure(CURL* easy, const WireUrl& url, const QByteArray& proxy,
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, m_certificates.ignoresNameMismatch() ? 0L : 2L);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CertificatePolicy::onSslContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &m_certificates);
-    const QByteArray caFile = testCaFile();
-    if (!caFile.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
+    if (const char* caFile = g_testCaFile.load(std::memory_order_acquire))
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile);
 }
 
 // Drives the transfer until ready() holds or the transfer has ended. Fails only
@@ -313,11 +332,12 @@ DWORD Request::settleEnded()
 
 DWORD Request::failure() const
 {
-    // The server answered in a form HTTP lets it send only to a client that asked for it.
-    if (m_transfer->refusedCoding())
-        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     long osErrno = 0;
     curl_easy_getinfo(m_transfer->easy(), CURLINFO_OS_ERRNO, &osErrno);
+    // The server answered in a form HTTP lets it send only to a client that asked
+    // for it, or with headers no client need take.
+    if (m_transfer->refusedCoding() || headersTooLarge(*m_transfer, osErrno))
+        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     const CURLcode code = m_transfer->result();
     const DWORD error = InternetErrorFromCurl({code, osErrno, m_viaProxy, m_certificates.refusedError()});
     if (error == ERROR_INTERNET_EXTENDED_ERROR) {
@@ -325,6 +345,19 @@ DWORD Request::failure() const
         SetResponseInfo(QStringLiteral("libcurl: ") + QString::fromUtf8(text), DWORD(code));
     }
     return error;
+}
+
+// The credentials set on the handle, exactly as given, in place of any that the
+// proxy's URL names.
+QByteArray Request::proxyFor(const WireUrl& url) const
+{
+    const QByteArray proxy = m_connection->session().proxyFor(url);
+    const HandleOptions& given = options();
+    if (proxy.isEmpty() || (!given.proxyUserName && !given.proxyPassword))
+        return proxy;
+    // A password alone still answers the challenge, with an empty user name.
+    return ProxyWithCredentials(proxy, given.proxyUserName.value_or(""), given.proxyPassword.value_or(""))
+        .value_or(proxy);
 }
 
 std::optional<WireUrl> Request::redirectTarget(int hopsFollowed) const

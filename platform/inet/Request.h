@@ -56,6 +56,7 @@ private:
     Request(std::shared_ptr<Connection> connection, Setup setup, WireUrl url);
 
     DWORD startHop(const WireUrl& url);
+    QByteArray proxyFor(const WireUrl& url) const;
     void configure(CURL* easy, const WireUrl& url, const QByteArray& proxy, bool credentials);
     DWORD drive(const std::function<bool()>& ready);
     DWORD fill(qsizetype wanted);

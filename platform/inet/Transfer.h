@@ -40,6 +40,8 @@ public:
     // A block named a transfer coding other than chunked: the transfer was
     // ended at its headers, before libcurl decoded a byte of the body.
     bool refusedCoding() const { return m_refusedCoding; }
+    // A status line has come, the end of its headers not yet.
+    bool inHeaderBlock() const { return m_blockOpen; }
 
     bool ended() const { return m_ended; }
     CURLcode result() const { return m_result; }

@@ -1,30 +1,8 @@
 #include "platform/inet/WireUrl.h"
 
-#include <curl/curl.h>
-
-#include <memory>
+#include "platform/inet/CurlUrl.h"
 
 namespace inet {
-
-namespace {
-
-struct UrlDeleter
-{
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
-
-std::optional<QByteArray> part(CURLU* url, CURLUPart which, unsigned flags = 0)
-{
-    char* value = nullptr;
-    if (curl_url_get(url, which, &value, flags) != CURLUE_OK)
-        return std::nullopt;
-    QByteArray result(value);
-    curl_free(value);
-    return result;
-}
-
-} // namespace
 
 std::optional<WireUrl> WireUrl::compose(bool secure, const QByteArray& host, int port,
                                         const QByteArray& object)
@@ -46,17 +24,17 @@ std::optional<WireUrl> WireUrl::resolve(const QByteArray& reference) const
 
 std::optional<WireUrl> WireUrl::fromText(const QByteArray& text, const QByteArray& base)
 {
-    UrlHandle url(curl_url());
+    CurlUrl url(curl_url());
     if (!url)
         return std::nullopt;
     if (!base.isEmpty() && curl_url_set(url.get(), CURLUPART_URL, base.constData(), 0) != CURLUE_OK)
         return std::nullopt;
     if (curl_url_set(url.get(), CURLUPART_URL, text.constData(), 0) != CURLUE_OK)
         return std::nullopt;
-    const auto full = part(url.get(), CURLUPART_URL);
-    const auto scheme = part(url.get(), CURLUPART_SCHEME);
-    const auto host = part(url.get(), CURLUPART_HOST);
-    const auto port = part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    const auto full = CurlUrlPart(url.get(), CURLUPART_URL);
+    const auto scheme = CurlUrlPart(url.get(), CURLUPART_SCHEME);
+    const auto host = CurlUrlPart(url.get(), CURLUPART_HOST);
+    const auto port = CurlUrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!full || !scheme || !host || !port)
         return std::nullopt;
     WireUrl result;

@@ -17,7 +17,24 @@ TEST(ContentDisposition, OffersFilenameStarFirstAndFilenameBehindIt)
         // A quoted string is no place for another parameter.
         {"attachment; filename=\"a; filename*=UTF-8''evil.sh\"", {"a; filename*=UTF-8''evil.sh"}},
         {"attachment; filename=\"a\\\"; b\"; filename*=UTF-8''c.bin", {"c.bin", "a\\"}},
-        {"attachment; filename=report.pdf", {}},
+        // The token form, as PHP scripts and many configurations send it.
+        {"attachment; filename=report-2026.pdf", {"report-2026.pdf"}},
+        {"attachment;filename=a.tar.gz;size=7", {"a.tar.gz"}},
+        {"attachment; FileName = r.pdf ", {"r.pdf"}},
+        {"attachment; filename=r.pdf; filename*=UTF-8''%E4%B8%AD.pdf", {"中.pdf", "r.pdf"}},
+        // Escaped UTF-8, as many servers send it, in either form.
+        {"attachment; filename=\"%E4%B8%AD%E6%96%87.txt\"", {"中文.txt"}},
+        {"attachment; filename=%E4%B8%AD%E6%96%87.txt", {"中文.txt"}},
+        {"attachment; filename=\"50%25 off.pdf\"", {"50% off.pdf"}},
+        // Escapes that form no character a name may hold stay as written.
+        {"attachment; filename=\"a%2Fb%00%FF%E4.bin\"", {"a%2Fb%00%FF%E4.bin"}},
+        {"attachment; filename=\"100%.bin\"", {"100%.bin"}},
+        // The first filename counts; other parameters only look alike.
+        {"attachment; filename=first.bin; filename=second.bin", {"first.bin"}},
+        {"attachment; myfilename=\"x.bin\"; filename_=y.bin", {}},
+        {"attachment; filename=\"open.pdf", {}},
+        {"attachment; filename=", {}},
+        {"attachment; filename=\"\"", {}},
         {"attachment", {}},
         {"", {}},
     };

@@ -27,6 +27,9 @@ const std::pair<QByteArray, QByteArray> kDispositions[] = {
     {"/cd/malformed", "attachment; filename*=UTF-8''%E4%B8; filename=\"fallback.bin\""},
     {"/cd/latin", "attachment; filename*=ISO-8859-1''r%E9sum%E9.pdf"},
     {"/cd/escape", "attachment; filename*=UTF-8''%2E%2E%2F%2E%2E%2Fescape.sh"},
+    {"/cd/token", "attachment; filename=report-2026.pdf"},
+    {"/cd/escaped", "attachment; filename=\"%E4%B8%AD%E6%96%87.txt\""},
+    {"/cd/bidi", "attachment; filename=\"invoice\xE2\x80\xAEtxt.exe\""},
 };
 
 struct NameCase
@@ -141,12 +144,14 @@ TEST_F(FileNameTest, NamesFromTheUrlAsAPersonReadsThem)
         {"escaped NUL and line feed", server.url(u"/a%00b%0A.bin"_qs), u"a%00b%0A.bin"_qs},
         {"escapes that are no UTF-8", server.url(u"/%E6%8A%A5%FF%E5.bin"_qs), u"报%FF%E5.bin"_qs},
         {"escaped dots", server.url(u"/%2E%2E"_qs), u"Untitled"_qs},
+        {"escaped invisible characters", server.url(u"/%E2%80%8Ba%E2%81%A6b%E2%80%AE.bin%EF%BB%BF"_qs),
+         u"_a_b_.bin"_qs},
         {"no UTF-8, 706 units", server.url(u'/' + invalidLong), u"%FF"_qs.repeated(74) + u"%.tar.gz"_qs},
     });
 }
 
-// Signed redirect targets expire, so the sections ask for the URL as entered
-// when the layer follows; the name is still the target's.
+// Whoever follows the redirects, the sections ask the target that answered,
+// and the name is the target's.
 TEST_F(FileNameTest, RedirectedDownloadsAreNamedAfterTheirTarget)
 {
     runNames({
@@ -154,7 +159,8 @@ TEST_F(FileNameTest, RedirectedDownloadsAreNamedAfterTheirTarget)
         {"two hops followed by the layer", s_nginx->url(u"/r"_qs), kTarball},
         {"followed by the engine", s_nginx->url(u"/get?id=6"_qs), kTarball, true},
     });
-    EXPECT_EQ(s_nginx->accessLogFor(u"/r"_qs, 2).size(), 2);
+    EXPECT_EQ(s_nginx->accessLogFor(u"/r"_qs).size(), 1);
+    EXPECT_EQ(s_nginx->accessLogFor(u"/get?id=5"_qs).size(), 1);
     EXPECT_EQ(s_nginx->accessLogFor(u"/get?id=6"_qs).size(), 1);
 }
 
@@ -174,6 +180,9 @@ TEST_F(FileNameTest, NamesFromContentDisposition)
         {"malformed filename*", server.url(u"/cd/malformed"_qs), u"fallback.bin"_qs},
         {"ISO-8859-1", server.url(u"/cd/latin"_qs), u"résumé.pdf"_qs},
         {"escaped ../", server.url(u"/cd/escape"_qs), u".._.._escape.sh"_qs},
+        {"token", server.url(u"/cd/token"_qs), u"report-2026.pdf"_qs},
+        {"escaped UTF-8 in filename", server.url(u"/cd/escaped"_qs), u"中文.txt"_qs},
+        {"right-to-left override", server.url(u"/cd/bidi"_qs), u"invoice_txt.exe"_qs},
     });
 }
 

@@ -1,6 +1,7 @@
 #include "engine/SafeFileName.h"
 
 #include "engine/OwnFiles.h"
+#include "engine/Url.h"
 #include "support/QStringPrinter.h"
 
 #include <QFileInfo>
@@ -108,6 +109,29 @@ TEST(SafeFileName, ShortensALongNameBeforeItsExtension)
                                     FinalFilePath(u"/d"_qs, name, UINT32_MAX)})
             EXPECT_LE(QFileInfo(path).fileName().toUtf8().size(), 255);
     }
+}
+
+// Invisible format characters would make a name read as another one; they are
+// replaced as reserved characters are, from the source, an escape, or a list.
+TEST(SafeFileName, ReplacesInvisibleFormatCharacters)
+{
+    const auto with = [](char16_t unit) { return u"invoice"_qs + QChar(unit) + u"txt.exe"_qs; };
+    for (const char16_t unit : {u'\u200B', u'\u200E', u'\u200F', u'\u202A', u'\u202E', u'\u2060', u'\u2066',
+                                u'\u2069', u'\uFEFF'}) {
+        SCOPED_TRACE(int(unit));
+        EXPECT_EQ(SafeFileName(with(unit)), u"invoice_txt.exe"_qs);
+        EXPECT_EQ(SafeStoredFileName(with(unit)), u"invoice_txt.exe"_qs);
+        EXPECT_EQ(SafeFileName(u"a.bin"_qs + QChar(unit)), u"a.bin"_qs);
+    }
+    // Their neighbours stay.
+    for (const char16_t unit : {u'\u200A', u'\u2010', u'\u2029', u'\u202F', u'\u205F', u'\u206A', u'\uFEFE'}) {
+        SCOPED_TRACE(int(unit));
+        EXPECT_EQ(SafeFileName(with(unit)), with(unit));
+        EXPECT_EQ(SafeStoredFileName(with(unit)), with(unit));
+    }
+    CUrl url;
+    url.m_strObject = u"/invoice%E2%80%AEtxt.exe"_qs;
+    EXPECT_EQ(SafeFileName(url.GetDecodedFileName()), u"invoice_txt.exe"_qs);
 }
 
 // A name from a list keeps its files' names unless it could lead out of its folder.

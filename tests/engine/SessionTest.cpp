@@ -85,7 +85,8 @@ TEST_F(Session, TheRequestOnTheWireWithTheDefaults)
         EXPECT_EQ(request.header("User-Agent"), "Vandrel");
         EXPECT_EQ(request.header("Accept"), "*/*");
         EXPECT_EQ(request.header("Referer"), url.toUtf8());
-        for (const char* absent : {"Range", "Cookie", "Accept-Encoding", "Authorization", "Pragma"})
+        EXPECT_EQ(request.header("Accept-Encoding"), "identity");
+        for (const char* absent : {"Range", "Cookie", "Authorization", "Pragma"})
             EXPECT_FALSE(request.hasHeader(absent)) << absent;
     });
 }
@@ -345,6 +346,25 @@ TEST_F(Session, ProxyPasswordWithoutUserName)
         download = openDownload(origin.url("/f.bin"), Direct);
         EXPECT_EQ(exchange(*download, origin.url("/f.bin")).status, 200);
         EXPECT_FALSE(origin.requests().last().hasHeader("Proxy-Authorization"));
+    });
+}
+
+// The proxy settings reach the proxy as typed: "%41" is no escape in them.
+TEST_F(Session, ProxyCredentialsGoAsTyped)
+{
+    onWorker([&] {
+        for (const auto scheme : {FaultServer::AuthScheme::Basic, FaultServer::AuthScheme::Digest}) {
+            SCOPED_TRACE(scheme == FaultServer::AuthScheme::Basic ? "Basic" : "Digest");
+            FaultServer proxy(FaultServer::requireAuth(scheme, true, "pu%41", "pw%41", answering(200)));
+            set(&CAppSettingsBase::HttpProxyServer, u"127.0.0.1"_qs);
+            set(&CAppSettingsBase::HttpProxyPort, proxy.port());
+            set(&CAppSettingsBase::HttpProxyUserName, u"pu%41"_qs);
+            set(&CAppSettingsBase::HttpProxyPassword, u"pw%41"_qs);
+            const QString url = u"http://127.0.0.1:9/f.bin"_qs;
+            auto download = openDownload(url, Proxy);
+            // The proxy lets through only these very credentials.
+            EXPECT_EQ(exchange(*download, url).status, 200);
+        }
     });
 }
 

@@ -113,6 +113,35 @@ TEST(InetFaultTest, BrokenConnections)
     }
 }
 
+// libcurl refuses headers past its limits (one line over 100 KiB, all of them
+// over 300 KiB); that is the server's invalid answer, not a lack of memory.
+TEST(InetFaultTest, HeadersPastTheLimitAreAnInvalidAnswer)
+{
+    const QByteArray kilobyteLine = "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray head;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"one long header", "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(200 * 1024, 'b') + "\r\n",
+         ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"a long Location", "HTTP/1.1 302 Found\r\nLocation: /" + QByteArray(200 * 1024, 'l') + "\r\n",
+         ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"many headers", "HTTP/1.1 200 OK\r\n" + kilobyteLine.repeated(320), ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"large but within", "HTTP/1.1 200 OK\r\n" + kilobyteLine.repeated(200) + "X-Big: " + QByteArray(90 * 1024, 'b')
+         + "\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F server([&c](const F::Request&) { return F::Script{F::send(c.head + "Content-Length: 2\r\n\r\nok")}; });
+        InetTestRequest request(server.url(QStringLiteral("/f")));
+        EXPECT_EQ(request.send(), c.error == 0);
+        EXPECT_EQ(request.error(), c.error);
+    }
+}
+
 // A body in chunks of at most 16 KiB, as servers frame it.
 QByteArray chunked(QByteArrayView body)
 {

@@ -3,6 +3,7 @@
 #include "InetTestRequest.h"
 #include "platform/inet/BodyReader.h"
 #include "platform/SystemTime.h"
+#include "support/ChildProcess.h"
 #include "support/NginxServer.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr qsizetype kLargeSize = 600000; // well past the layer's pause mark
 constexpr qint64 kLastModified = 1704164645; // Tue, 02 Jan 2024 03:04:05 GMT
+constexpr int kGzipLimitMs = 10000;
+const QByteArray kPage = QByteArray("plain text, never compressed on the way\n").repeated(50);
 
 QByteArray pattern(qsizetype size)
 {
@@ -45,12 +48,17 @@ protected:
                  "location = /report { add_header Content-Disposition 'attachment; filename=\"report.pdf\"'; "
                  "try_files /small.bin =404; }",
                  "location = /nodate { return 200 'x'; }",
+                 "location = /coding { return 200 '$http_accept_encoding'; }",
+                 "location /gz/ { gzip_static always; gunzip on; }",
              })
             s_server->addLocation(QString::fromLatin1(location));
         s_started = s_server->start();
         s_server->putFile(QStringLiteral("large.bin"), pattern(kLargeSize));
         s_server->putFile(QStringLiteral("small.bin"), pattern(1000));
         s_server->putFile(QStringLiteral("norange.bin"), pattern(1000));
+        s_server->putFile(QStringLiteral("gz/page.txt"), kPage);
+        s_gzipped = ChildProcess::run(QStringLiteral("/bin/gzip"), {QStringLiteral("-kn"), QStringLiteral("page.txt")},
+                                      s_server->root() + QStringLiteral("/gz"), kGzipLimitMs);
         QFile dated(s_server->root() + QStringLiteral("/small.bin"));
         dated.open(QIODevice::ReadWrite);
         dated.setFileTime(QDateTime::fromSecsSinceEpoch(kLastModified, QTimeZone::utc()),
@@ -63,6 +71,7 @@ protected:
 
     static inline std::unique_ptr<NginxServer> s_server;
     static inline bool s_started = false;
+    static inline bool s_gzipped = false;
 };
 
 // Reads of every size get the whole body, also past the point where the layer
@@ -111,6 +120,30 @@ TEST_F(InetNginxTest, RequestLineAndHeadersOnTheWire)
     EXPECT_EQ(log[0].userAgent, u"Vandrel");
     EXPECT_EQ(log[0].referer, u"http://example.test/from");
     EXPECT_TRUE(log[0].range.isEmpty());
+}
+
+// Every request asks for the body as it is, unless the caller names a coding
+// itself; a server that would send a stored compressed copy sends it decoded.
+TEST_F(InetNginxTest, AnswersComeWithoutAContentCoding)
+{
+    for (const auto& [headers, seen] : {std::pair{QStringList{}, QByteArray("identity")},
+                                        std::pair{QStringList{u"Accept-Encoding: br"_qs}, QByteArray("br")}}) {
+        SCOPED_TRACE(seen.constData());
+        InetTestRequest::Setup setup;
+        setup.headers = headers;
+        InetTestRequest request(s_server->url(u"/coding"_qs), setup);
+        ASSERT_TRUE(request.send()) << request.error();
+        QByteArray body;
+        ASSERT_TRUE(request.readAll(&body));
+        EXPECT_EQ(body, seen);
+    }
+    ASSERT_TRUE(s_gzipped) << "gzip failed";
+    InetTestRequest request(s_server->url(u"/gz/page.txt"_qs));
+    ASSERT_TRUE(request.send()) << request.error();
+    EXPECT_EQ(request.status(), 200);
+    QByteArray body;
+    ASSERT_TRUE(request.readAll(&body));
+    EXPECT_EQ(body, kPage);
 }
 
 // Spaces and non-ASCII characters in an object are encoded as UTF-8 escapes.

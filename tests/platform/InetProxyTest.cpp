@@ -1,10 +1,12 @@
 // Requests through an explicit proxy (our fault server in proxy mode), the
-// bypass list, and tunnels to nginx's HTTPS port.
+// bypass list, tunnels to nginx's HTTPS port, and proxies from the environment
+// that ask for credentials (squid among them).
 #include "InetTestRequest.h"
 #include "platform/inet/EnvironmentProxy.h"
 #include "platform/inet/ProxyBypass.h"
 #include "support/FaultServer.h"
 #include "support/NginxServer.h"
+#include "support/SquidProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -112,26 +114,31 @@ TEST(InetProxyTest, HttpGoesInAbsoluteForm)
 }
 
 // A password alone is still sent, with an empty user name (":pw" is "OnB3").
+// Credentials go exactly as typed: "%41" is no escape in them.
 TEST(InetProxyTest, ProxyCredentials)
 {
     struct Case
     {
         F::AuthScheme scheme;
         std::optional<QString> user;
+        QString password;
         QByteArray expected; // how the Proxy-Authorization that got through begins
     };
     const Case cases[] = {
-        {F::AuthScheme::Basic, std::nullopt, "Basic OnB3"},
-        {F::AuthScheme::Basic, QStringLiteral("pu"), "Basic " + QByteArray("pu:pw").toBase64()},
-        {F::AuthScheme::Digest, QStringLiteral("pu"), "Digest username=\"pu\""},
+        {F::AuthScheme::Basic, std::nullopt, u"pw"_qs, "Basic OnB3"},
+        {F::AuthScheme::Basic, u"pu"_qs, u"pw"_qs, "Basic " + QByteArray("pu:pw").toBase64()},
+        {F::AuthScheme::Digest, u"pu"_qs, u"pw"_qs, "Digest username=\"pu\""},
+        {F::AuthScheme::Basic, u"pu%41"_qs, u"pw%41:@/ é"_qs,
+         "Basic " + u"pu%41:pw%41:@/ é"_qs.toUtf8().toBase64()},
+        {F::AuthScheme::Digest, u"pu%41"_qs, u"pw%41"_qs, "Digest username=\"pu%41\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.constData());
-        F proxy(F::requireAuth(c.scheme, true, c.user.value_or(QString()).toUtf8(), "pw",
+        F proxy(F::requireAuth(c.scheme, true, c.user.value_or(QString()).toUtf8(), c.password.toUtf8(),
                                [](const F::Request&) { return F::answer(200, {}, "ok"); }));
         InetTestRequest::Setup setup = viaProxy(proxy);
         setup.proxyUserName = c.user;
-        setup.proxyPassword = QStringLiteral("pw");
+        setup.proxyPassword = c.password;
         InetTestRequest request(QStringLiteral("http://127.0.0.1:9/f"), setup);
         ASSERT_TRUE(request.send()) << request.error();
         EXPECT_EQ(request.status(), 200);
@@ -140,6 +147,65 @@ TEST(InetProxyTest, ProxyCredentials)
         EXPECT_FALSE(seen[0].hasHeader("Proxy-Authorization"));
         EXPECT_TRUE(seen[1].header("Proxy-Authorization").startsWith(c.expected))
             << seen[1].header("Proxy-Authorization").constData();
+    }
+}
+
+// Credentials in http_proxy answer whatever the proxy asks for, decoded once as
+// any URL's are.
+TEST(InetProxyTest, EnvironmentCredentialsAnswerEveryScheme)
+{
+    for (const F::AuthScheme scheme : {F::AuthScheme::Basic, F::AuthScheme::Digest}) {
+        SCOPED_TRACE(scheme == F::AuthScheme::Basic ? "Basic" : "Digest");
+        F proxy(F::requireAuth(scheme, true, "pu", "pw%41",
+                               [](const F::Request&) { return F::answer(200, {}, "ok"); }));
+        qputenv("http_proxy", "http://pu:pw%2541@127.0.0.1:" + QByteArray::number(proxy.port()));
+        const auto unset = qScopeGuard([] { qunsetenv("http_proxy"); });
+        InetTestRequest::Setup setup;
+        setup.access = INTERNET_OPEN_TYPE_PRECONFIG;
+        InetTestRequest request(QStringLiteral("http://127.0.0.1:9/f"), setup);
+        ASSERT_TRUE(request.send()) << request.error();
+        EXPECT_EQ(request.status(), 200);
+        QByteArray body;
+        ASSERT_TRUE(request.readAll(&body));
+        EXPECT_EQ(body, "ok");
+        EXPECT_EQ(proxy.requests().size(), 2);
+    }
+}
+
+// The same against squid and its own Digest helper, where it can run.
+TEST(InetProxyTest, EnvironmentCredentialsPassSquidsDigest)
+{
+    SquidProxy squid("pu", "pw%41");
+    if (!squid.start())
+        GTEST_SKIP() << squid.errorText().toStdString();
+    F origin([](const F::Request&) { return F::answer(200, {}, "through squid"); });
+    const QByteArray proxy = "127.0.0.1:" + QByteArray::number(squid.port());
+    struct Case
+    {
+        QByteArray variable;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"http://pu:pw%2541@" + proxy, 200, "through squid"},
+        {"pu:pw%2541@" + proxy, 200, "through squid"},
+        {"http://pu:pw%41@" + proxy, 407, {}}, // "pwA"
+        {"http://" + proxy, 407, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable.constData());
+        qputenv("http_proxy", c.variable);
+        const auto unset = qScopeGuard([] { qunsetenv("http_proxy"); });
+        InetTestRequest::Setup setup;
+        setup.access = INTERNET_OPEN_TYPE_PRECONFIG;
+        InetTestRequest request(origin.url(QStringLiteral("/f")), setup);
+        ASSERT_TRUE(request.send()) << request.error();
+        EXPECT_EQ(request.status(), c.status);
+        if (c.status != 200)
+            continue;
+        QByteArray body;
+        ASSERT_TRUE(request.readAll(&body));
+        EXPECT_EQ(body, c.body);
     }
 }
 

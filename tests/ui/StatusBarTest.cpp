@@ -235,7 +235,8 @@ TEST_F(StatusBarTest, APaneWidensForItsWholeTextAndHasRoomForItsWidestFigure)
 TEST_F(StatusBarTest, TheMessagePaneShowsTheOneSelectedRowsErrorOrUrl)
 {
     CDownloadItem* failed = Row(TransferringFailed);
-    DownloadBuilder(*failed->m_pDownloader).Error().SetInternetError(TextId::TransferFailed, inet::ERROR_INTERNET_TIMEOUT);
+    DownloadBuilder(*failed->m_pDownloader).Error()
+        .SetInternetError(TextId::TransferFailed, inet::ERROR_INTERNET_TIMEOUT);
     DownloadBuilder(*Row(Paused)->m_pDownloader).SetUrl(QStringLiteral("http://example.test/a b.zip"));
     const QString idle = QStringLiteral("就绪");
 
