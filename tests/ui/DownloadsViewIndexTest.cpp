@@ -5,7 +5,6 @@
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/CaseFold.h"
-#include "support/DownloadBuilder.h"
 #include "support/NginxServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
