@@ -10,8 +10,8 @@
 #include "dialogs/SectionListModel.h"
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/DownloadFigures.h"
-#include "mainframe/StateColors.h"
+#include "mainframe/core/DownloadFigures.h"
+#include "mainframe/core/StateColors.h"
 #include "platform/MessageFormat.h"
 #include "platform/StringTable.h"
 
