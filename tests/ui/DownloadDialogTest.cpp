@@ -80,7 +80,7 @@ protected:
         frame->Create();
         item = AddRow(*frame, running);
         item->m_pDownloader->m_nState = state;
-        auto* dialog = new CFixedDownloadDialog(item, frame);
+        auto* dialog = new CFixedDownloadDialog(item, frame, frame);
         item->SetDialog(dialog);
         QObject::connect(dialog, &CDownloadDialog::DownloadDialogClosed, frame, &CMainFrame::OnDownloadDialogClosed);
         dialog->Create();

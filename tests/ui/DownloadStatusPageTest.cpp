@@ -79,7 +79,7 @@ protected:
     // The properties dialog on the download, its status tab shown.
     CFixedDownloadDialog& Open()
     {
-        auto* dialog = new CFixedDownloadDialog(&item, nullptr);
+        auto* dialog = new CFixedDownloadDialog(&item, nullptr, nullptr);
         item.SetDialog(dialog);
         dialog->Create();
         dialog->show();
