@@ -73,21 +73,25 @@ function(vandrel_library name flags)
 endfunction()
 
 # platform <- core (app/) <- engine <- framecore (mainframe/core) <- ui (mainframe, dialogs) <- program (app/program)
-#             core <- widgets (app/gui) <- ui
+# platform <- desktop (platform/desktop) <- widgets (app/gui) <- ui, and core <- widgets
 # Each library links only those below it, so none reaches back up: the windows
 # use the widget helpers, and only the application object makes the windows.
-# Only widgets, ui and program use QtWidgets.
+# Only widgets, ui and program use QtWidgets. The desktop seams (D-Bus, X11,
+# hashing) are a library of their own, so the engine and its command-line tool
+# link none of them.
 function(vandrel_add_libraries sfx flags)
   vandrel_library(vandrel_platform${sfx} "${flags}" DIRS platform platform/inet
     EXTRA "${VANDREL_STRINGS_CPP}" "${VANDREL_STRING_IDS_H}" PCH ${VANDREL_PCH_CORE}
-    LINK Qt6::Core Qt6::DBus CURL::libcurl OpenSSL::SSL OpenSSL::Crypto PkgConfig::NETTLE PkgConfig::XCB)
+    LINK Qt6::Core CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
   target_include_directories(vandrel_platform${sfx} PUBLIC "${CMAKE_BINARY_DIR}/generated")
   set(reuse PCH_FROM vandrel_platform${sfx})
+  vandrel_library(vandrel_desktop${sfx} "${flags}" DIRS platform/desktop
+    LINK vandrel_platform${sfx} Qt6::DBus PkgConfig::NETTLE PkgConfig::XCB ${reuse})
   vandrel_library(vandrel_core${sfx} "${flags}" DIRS app LINK vandrel_platform${sfx} ${reuse})
   vandrel_library(vandrel_engine${sfx} "${flags}" DIRS engine LINK vandrel_core${sfx} ${reuse})
   vandrel_library(vandrel_framecore${sfx} "${flags}" DIRS mainframe/core LINK vandrel_engine${sfx} ${reuse})
   vandrel_library(vandrel_widgets${sfx} "${flags}" DIRS app/gui PCH ${VANDREL_PCH_WIDGETS}
-    LINK vandrel_core${sfx} Qt6::Gui Qt6::Widgets Qt6::Network)
+    LINK vandrel_core${sfx} vandrel_desktop${sfx} Qt6::Gui Qt6::Widgets Qt6::Network)
   set(reuse PCH_FROM vandrel_widgets${sfx})
   vandrel_library(vandrel_ui${sfx} "${flags}" DIRS mainframe dialogs EXTRA "${VANDREL_TERMS_CPP}"
     LINK vandrel_framecore${sfx} vandrel_widgets${sfx} ${reuse})
@@ -97,10 +101,11 @@ endfunction()
 
 # The test fixtures, built once per variant (the sanitizer flags come with the
 # platform library); each suite adds its own main, which makes a QApplication
-# only where the widgets are linked.
+# only where the widgets are linked. The X session fixture asks the X server
+# itself whether its window manager runs.
 function(vandrel_test_support sfx)
   vandrel_library(vandrel_test_support${sfx} "" DIRS tests/support PCH ${VANDREL_PCH_CORE} ${VANDREL_PCH_TEST}
-    LINK vandrel_platform${sfx} GTest::gtest Qt6::Test Qt6::Network)
+    LINK vandrel_platform${sfx} GTest::gtest Qt6::Test Qt6::Network PkgConfig::XCB)
   target_include_directories(vandrel_test_support${sfx} PUBLIC "${CMAKE_SOURCE_DIR}/tests")
   target_compile_definitions(vandrel_test_support${sfx} PUBLIC VANDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
@@ -133,7 +138,7 @@ endfunction()
 
 function(vandrel_add_tests sfx)
   vandrel_test_support("${sfx}")
-  vandrel_test_suite(platform "${sfx}" vandrel_platform${sfx})
+  vandrel_test_suite(platform "${sfx}" vandrel_desktop${sfx}) # the desktop seams' tests too
   vandrel_test_suite(core "${sfx}" vandrel_core${sfx})
   vandrel_test_suite(engine "${sfx}" vandrel_engine${sfx})
   vandrel_test_suite(framecore "${sfx}" vandrel_framecore${sfx})

@@ -1,6 +1,7 @@
 #include "dialogs/DownloadPageBase.h"
 
 #include "app/gui/Prompts.h"
+#include "dialogs/DialogControls.h"
 #include "dialogs/DownloadPageHost.h"
 #include "engine/InvalidArgException.h"
 
@@ -33,9 +34,21 @@ void CDownloadPageBase::ActivateOwnTab(int index)
     m_pOwner->ShowTab(index);
 }
 
+bool CDownloadPageBase::CheckTextLength(QWidget* control, qsizetype limit, int tabIndex)
+{
+    if (ControlText(control).size() > limit)
+        ActivateOwnTab(tabIndex);
+    return CDialogPage::CheckTextLength(control, limit);
+}
+
 int CDownloadPageBase::GeneralTabIndex() const
 {
     return m_pOwner->Type() == DialogTypeFixed ? 1 : 0;
+}
+
+int CDownloadPageBase::AuthorizationTabIndex() const
+{
+    return GeneralTabIndex() + 1;
 }
 
 int CDownloadPageBase::MoreTabIndex() const

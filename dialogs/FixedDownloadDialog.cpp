@@ -6,13 +6,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace {
-
-constexpr int IDC_START = 1175;
-constexpr int IDC_PAUSE = 1176;
-
-} // namespace
-
 CFixedDownloadDialog::CFixedDownloadDialog(CDownloadItem* item, CQueueCommands* queue, QWidget* parent)
     : CDownloadDialog(DialogTypeFixed, item, parent), m_pQueue(queue)
 {

@@ -82,10 +82,6 @@ public:
     CDownloadItem* GetItem(int row) const final;
     CDownloadItem* FindItemById(uint64_t id) const;
     bool FindItem(const QString& url, const QString& downloadUrl, const QString& path) const final;
-    // To be called after the URL as entered (m_strUrl) of a row's download was
-    // changed, for FindItem to see it. The engine's changes of the download URL
-    // and the file path need no call.
-    void RefreshItemKeys(CDownloadItem* item);
     using RowTally = ::RowTally;
     // The rows at rest are counted once; the others are read at every call.
     RowTally TallyRows() const;
@@ -136,7 +132,10 @@ private:
     QString CellText(const CDownloadItem& item, int columnId) const;
     QVariant CellForeground(const CHttpDownloader& download, int columnId) const;
     QVariant BarData(const CHttpDownloader& download, int role) const;
-    // The lower-left corner, one pixel down, of the row's bounds, on the screen.
+    // The row a menu opened from the keyboard is for: the focused row when it is
+    // selected, else the last selected row; -1 without a selection.
+    int KeyboardMenuRow() const;
+    // The lower-left corner, one pixel down, of the row's bounds on show, on the screen.
     QPoint BelowRow(int row) const;
     // What the row shows in its visible columns, as the delegate paints it.
     std::vector<QVariant> ShownValues(quintptr data) const;

@@ -79,11 +79,6 @@ void CItemKeyIndex::Erase(CDownloadItem* item)
     m_entries.erase(it);
 }
 
-void CItemKeyIndex::Refresh(CDownloadItem* item)
-{
-    RefreshById(item->m_nId);
-}
-
 void CItemKeyIndex::RefreshById(uint64_t id)
 {
     const auto it = m_entries.find(id);

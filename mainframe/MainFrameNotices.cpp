@@ -8,7 +8,7 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
-#include "platform/PowerActions.h"
+#include "platform/desktop/PowerActions.h"
 
 #include <utility>
 

@@ -83,17 +83,11 @@ TEST_F(DownloadsViewIndexTest, FollowsRowsAndTextsAsTheyComeChangeAndGo)
     EXPECT_TRUE(HasPath(QStringLiteral("/downloads/SECOND.zip")));
     EXPECT_EQ(view.FindItemById(second->m_nId), second);
 
-    // A dialog changed the URL as entered and said so.
-    first->m_pDownloader->m_strUrl = QStringLiteral("http://h/renamed.zip");
-    view.RefreshItemKeys(first);
-    EXPECT_FALSE(HasUrl(QStringLiteral("http://h/first.zip")));
-    EXPECT_TRUE(HasUrl(QStringLiteral("http://h/RENAMED.zip")));
-
     // Two rows share a text: it stays found until the last of them goes.
-    Add(QStringLiteral("http://h/renamed.zip"));
+    Add(QStringLiteral("http://h/first.zip"));
     const uint64_t firstId = first->m_nId;
     view.RemoveItem(0, false);
-    EXPECT_TRUE(HasUrl(QStringLiteral("http://h/renamed.zip")));
+    EXPECT_TRUE(HasUrl(QStringLiteral("http://h/FIRST.zip")));
     EXPECT_EQ(view.FindItemById(firstId), nullptr);
 
     // A reset forgets the download URL and the file.
@@ -109,7 +103,7 @@ TEST_F(DownloadsViewIndexTest, FollowsRowsAndTextsAsTheyComeChangeAndGo)
     view.m_listItems.erase(second->m_pos);
     delete second;
     view.DeleteAllItems();
-    EXPECT_FALSE(HasUrl(QStringLiteral("http://h/renamed.zip")));
+    EXPECT_FALSE(HasUrl(QStringLiteral("http://h/first.zip")));
 }
 
 TEST_F(DownloadsViewIndexTest, AChangeOnAWorkerThreadIsSeenByTheNextLookup)
