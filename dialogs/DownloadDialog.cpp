@@ -143,6 +143,12 @@ void CDownloadDialog::OnInitDialog()
         RefreshFromItem();
 }
 
+void CDownloadDialog::ShowTab(int index)
+{
+    // Selecting the tab shows its page; an unchanged selection shows it already.
+    m_pTabs->setCurrentIndex(index);
+}
+
 void CDownloadDialog::ShowInTaskBar()
 {
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);

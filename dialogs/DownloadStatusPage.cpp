@@ -4,14 +4,14 @@
 #include "app/TextFormat.h"
 #include "app/gui/ColorRef.h"
 #include "app/gui/UIFont.h"
-#include "dialogs/DownloadDialog.h"
+#include "dialogs/DownloadPageHost.h"
 #include "dialogs/ElidedLabel.h"
 #include "dialogs/SectionBar.h"
 #include "dialogs/SectionListModel.h"
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/DownloadFigures.h"
-#include "mainframe/StateColors.h"
+#include "mainframe/core/DownloadFigures.h"
+#include "mainframe/core/StateColors.h"
 #include "platform/MessageFormat.h"
 #include "platform/StringTable.h"
 
@@ -59,7 +59,7 @@ void SetTextColor(QLabel* label, const QColor& color)
 
 const CHttpDownloader& CDownloadStatusPage::Download() const
 {
-    return *m_pOwner->m_pItem->m_pDownloader;
+    return *m_pOwner->Item()->m_pDownloader;
 }
 
 void CDownloadStatusPage::CreateControls()
@@ -192,7 +192,7 @@ void CDownloadStatusPage::Refresh()
     const int32_t state = download.GetState();
 
     QString status;
-    m_pOwner->m_pItem->GetStatusText(status);
+    m_pOwner->Item()->GetStatusText(status);
     m_pState->setText(status);
     SetTextColor(m_pState, ColorFromColorRef(GetStateTextColor(state)));
     if (state >= Prepared) {

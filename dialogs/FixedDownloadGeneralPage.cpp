@@ -1,6 +1,6 @@
 #include "dialogs/FixedDownloadGeneralPage.h"
 
-#include "dialogs/DownloadDialog.h"
+#include "dialogs/DownloadPageHost.h"
 #include "dialogs/ReadOnlyField.h"
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
@@ -19,14 +19,14 @@ constexpr int IDC_URL = 1042;
 constexpr int IDC_DOWNLOAD_URL = 1174;
 constexpr int IDC_FILE_NAME = 1044;
 
-const CHttpDownloader& Download(const CDownloadDialog* owner)
+const CHttpDownloader& Download(const CDownloadPageHost* owner)
 {
-    return *owner->m_pItem->m_pDownloader;
+    return *owner->Item()->m_pDownloader;
 }
 
 } // namespace
 
-CFixedDownloadGeneralPage::CFixedDownloadGeneralPage(CDownloadDialog* owner) : CDownloadGeneralPage(428, owner)
+CFixedDownloadGeneralPage::CFixedDownloadGeneralPage(CDownloadPageHost* owner) : CDownloadGeneralPage(428, owner)
 {
     const CHttpDownloader& download = Download(owner);
     m_strLocation = download.GetDownloadLocation();

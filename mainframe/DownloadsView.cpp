@@ -12,9 +12,9 @@
 #include "engine/OwnFiles.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
-#include "mainframe/DownloadFigures.h"
 #include "mainframe/DownloadsDelegate.h"
-#include "mainframe/StateColors.h"
+#include "mainframe/core/DownloadFigures.h"
+#include "mainframe/core/StateColors.h"
 #include "platform/RemoveFile.h"
 #include "platform/StringTable.h"
 

@@ -32,7 +32,7 @@ void CMainFrame::ShowPropertiesDialog(CDownloadItem& item)
     // One dialog per row: a second Properties brings it forward.
     auto* dialog = qobject_cast<CDownloadDialog*>(item.Dialog());
     if (!dialog) {
-        dialog = new CFixedDownloadDialog(&item, this);
+        dialog = new CFixedDownloadDialog(&item, this, this);
         item.SetDialog(dialog);
         connect(dialog, &CDownloadDialog::DownloadDialogClosed, this, &CMainFrame::OnDownloadDialogClosed);
         dialog->Create();

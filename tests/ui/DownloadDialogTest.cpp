@@ -81,7 +81,7 @@ protected:
         frame->Create();
         item = AddRow(*frame, running);
         DownloadBuilder(*item->m_pDownloader).SetState(state);
-        auto* dialog = new CFixedDownloadDialog(item, frame);
+        auto* dialog = new CFixedDownloadDialog(item, frame, frame);
         item->SetDialog(dialog);
         QObject::connect(dialog, &CDownloadDialog::DownloadDialogClosed, frame, &CMainFrame::OnDownloadDialogClosed);
         dialog->Create();

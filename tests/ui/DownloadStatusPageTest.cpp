@@ -85,7 +85,7 @@ protected:
     // The properties dialog on the download, its status tab shown.
     CFixedDownloadDialog& Open()
     {
-        auto* dialog = new CFixedDownloadDialog(&item, nullptr);
+        auto* dialog = new CFixedDownloadDialog(&item, nullptr, nullptr);
         item.SetDialog(dialog);
         dialog->Create();
         dialog->show();
@@ -371,7 +371,7 @@ TEST_F(DownloadStatusPageTest, AFinishedDownloadAfterARestartShowsAFullBarAndNoS
         ASSERT_EQ(loaded->m_pDownloader->GetState(), Completed);
         ASSERT_EQ(loaded->m_pDownloader->GetSectionCount(), 0);
 
-        auto* dialog = new CFixedDownloadDialog(loaded.get(), nullptr);
+        auto* dialog = new CFixedDownloadDialog(loaded.get(), nullptr, nullptr);
         loaded->SetDialog(dialog);
         dialog->Create();
         dialog->show();

@@ -5,7 +5,7 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
-#include "mainframe/StateColors.h"
+#include "mainframe/core/StateColors.h"
 #include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 

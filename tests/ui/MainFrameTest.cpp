@@ -14,7 +14,7 @@
 #include "mainframe/SpeedMeterWnd.h"
 #include "mainframe/StatusBarEx.h"
 #include "mainframe/ToolBarCtrlEx.h"
-#include "mainframe/WindowPlacement.h"
+#include "mainframe/core/WindowPlacement.h"
 #include "platform/Profile.h"
 #include "support/DownloadBuilder.h"
 #include "support/ProfileFixture.h"

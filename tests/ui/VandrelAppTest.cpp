@@ -4,7 +4,7 @@
 #include "app/VandrelCore.h"
 #include "app/gui/ShellIntegration.h"
 #include "app/gui/SingleInstance.h"
-#include "app/gui/VandrelApp.h"
+#include "app/program/VandrelApp.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/OptionsPageBase.h"
 #include "engine/DownloadItem.h"

@@ -168,7 +168,7 @@ const std::vector<TourStop>& TourStops()
         {"Properties",
          [](WindowTour& tour) {
              CDownloadItem& item = tour.PartlyDone();
-             CFixedDownloadDialog dialog(&item, nullptr);
+             CFixedDownloadDialog dialog(&item, nullptr, nullptr);
              tour.ShowTabs(dialog, QStringLiteral("properties"));
          }},
         {"GroupProperties",

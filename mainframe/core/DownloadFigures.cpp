@@ -1,4 +1,4 @@
-#include "mainframe/DownloadFigures.h"
+#include "mainframe/core/DownloadFigures.h"
 
 #include "app/PrintfText.h"
 #include "engine/HttpDownloader.h"
