@@ -87,7 +87,7 @@ int RemoveCompletedRows(CDownloadsView& view)
     std::vector<int> rows;
     for (int row = 0; row < view.GetItemCount(); ++row) {
         const CDownloadItem* item = view.GetItem(row);
-        if (item && item->m_pDownloader && item->m_pDownloader->m_nState == Completed)
+        if (item && item->m_pDownloader && item->m_pDownloader->GetState() == Completed)
             rows.push_back(row);
     }
     view.setUpdatesEnabled(false);

@@ -29,8 +29,8 @@ RowTally CRowTally::Take(int rows)
         CDownloadItem& item = *m_awake[slot];
         const CHttpDownloader* download = item.m_pDownloader;
         // The running flag first: once it reads clear, the state is the run's last.
-        const bool running = download && download->m_bIsRunning;
-        const int32_t state = download ? int32_t(download->m_nState) : NeedToPrepare;
+        const bool running = download && download->IsRunning();
+        const int32_t state = download ? download->GetState() : NeedToPrepare;
         const bool completed = download && state == Completed;
         tally.running += running ? 1 : 0;
         tally.queued += item.IsQueued() ? 1 : 0;

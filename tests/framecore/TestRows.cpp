@@ -16,7 +16,7 @@ bool TestRows::FindItem(const QString& url, const QString& downloadUrl, const QS
     for (const auto& item : m_items) {
         const CHttpDownloader* download = item->m_pDownloader;
         if (download
-            && (SameText(url, download->m_strUrl) || SameText(downloadUrl, download->GetDownloadUrl())
+            && (SameText(url, download->GetUrl()) || SameText(downloadUrl, download->GetDownloadUrl())
                 || SameText(path, download->GetLocalFileName())))
             return true;
     }

@@ -11,6 +11,7 @@
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "platform/BinaryWriter.h"
+#include "support/DownloadBuilder.h"
 #include "support/NginxServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
@@ -49,7 +50,7 @@ protected:
     ~AddingDownloadsTest() override
     {
         for (int row = 0; row < frame->View()->GetItemCount(); ++row)
-            frame->View()->GetItem(row)->m_pDownloader->m_bIsRunning = 0;
+            DownloadBuilder(*frame->View()->GetItem(row)->m_pDownloader).SetRunning(false);
         delete frame;
         g_rememberedAddSettings = RememberedAddSettings();
     }
@@ -88,7 +89,7 @@ protected:
     {
         QStringList urls;
         for (int row = 0; row < frame->View()->GetItemCount(); ++row)
-            urls.append(frame->View()->GetItem(row)->m_pDownloader->m_strUrl);
+            urls.append(frame->View()->GetItem(row)->m_pDownloader->GetUrl());
         return urls;
     }
 
@@ -134,8 +135,8 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
     // Later without getting information starts nothing.
     for (int row = 0; row < frame->View()->GetItemCount(); ++row) {
         const CHttpDownloader& download = *frame->View()->GetItem(row)->m_pDownloader;
-        EXPECT_FALSE(download.m_bIsRunning);
-        EXPECT_EQ(download.m_strDownloadLocation, TestEnvironment::root());
+        EXPECT_FALSE(download.IsRunning());
+        EXPECT_EQ(download.GetDownloadLocation(), TestEnvironment::root());
     }
     QString folder;
     ASSERT_TRUE(AppCore().m_downloadLocationsHistory.GetText(0, &folder));
@@ -197,7 +198,7 @@ TEST_F(AddingDownloadsTest, StartQueuesBehindTheLimitAndLaterCanFetchInformation
     ASSERT_EQ(frame->View()->GetItemCount(), 2);
     const CDownloadItem& started = *frame->View()->GetItem(1);
     EXPECT_TRUE(started.IsQueued());
-    EXPECT_FALSE(started.m_pDownloader->m_bIsRunning);
+    EXPECT_FALSE(started.m_pDownloader->IsRunning());
 }
 
 // A pasted address over the longest a list stores was cut, and the cut address
@@ -287,11 +288,11 @@ TEST_F(AddingDownloadsTest, ADroppedAddressIsAddedAtOnceWithTheRememberedValuesW
 
     ASSERT_EQ(Urls(), QStringList{QStringLiteral("http://127.0.0.1:9/a.zip")});
     const CHttpDownloader& download = *frame->View()->GetItem(0)->m_pDownloader;
-    EXPECT_EQ(download.m_strDownloadLocation, TestEnvironment::root());
-    EXPECT_EQ(download.m_strDescription, QStringLiteral("dropped"));
-    EXPECT_EQ(download.m_strReferer, QStringLiteral("http://r/"));
-    EXPECT_EQ(download.m_strUserName, QStringLiteral("u"));
-    EXPECT_FALSE(download.m_bIsRunning);
+    EXPECT_EQ(download.GetDownloadLocation(), TestEnvironment::root());
+    EXPECT_EQ(download.GetDescription(), QStringLiteral("dropped"));
+    EXPECT_EQ(download.GetRequestOptions().referer, QStringLiteral("http://r/"));
+    EXPECT_EQ(download.GetRequestOptions().userName, QStringLiteral("u"));
+    EXPECT_FALSE(download.IsRunning());
     EXPECT_FALSE(frame->View()->GetItem(0)->IsQueued());
     EXPECT_TRUE(Autosave().isEmpty()); // saved on the next occasion
     EXPECT_TRUE(OpenDialogs().isEmpty());
@@ -359,10 +360,10 @@ TEST_F(AddingDownloadsTest, CredentialsInTheAddressAreTheDownloadsAndLeaveTheAdd
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         const CHttpDownloader& download = *frame->View()->GetItem(row)->m_pDownloader;
-        EXPECT_TRUE(WaitFor([&] { return !download.m_bIsRunning && download.m_nState != NeedToPrepare; }));
-        EXPECT_EQ(int32_t(download.m_nState), Completed) << download.m_pError->GetText().toStdString();
-        EXPECT_EQ(download.m_strUserName, QStringLiteral("alice"));
-        EXPECT_EQ(download.m_strPassword, QStringLiteral("p@ss%1"));
+        EXPECT_TRUE(WaitFor([&] { return !download.IsRunning() && download.GetState() != NeedToPrepare; }));
+        EXPECT_EQ(download.GetState(), Completed) << download.GetError().GetText().toStdString();
+        EXPECT_EQ(download.GetRequestOptions().userName, QStringLiteral("alice"));
+        EXPECT_EQ(download.GetRequestOptions().password, QStringLiteral("p@ss%1"));
     }
     EXPECT_TRUE(QFile::exists(TestEnvironment::root() + QStringLiteral("/a.bin")));
     EXPECT_TRUE(QFile::exists(TestEnvironment::root() + QStringLiteral("/b.bin")));

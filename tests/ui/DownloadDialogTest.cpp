@@ -17,6 +17,7 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
@@ -79,8 +80,8 @@ protected:
         frame = new CMainFrame;
         frame->Create();
         item = AddRow(*frame, running);
-        item->m_pDownloader->m_nState = state;
-        auto* dialog = new CFixedDownloadDialog(item, frame);
+        DownloadBuilder(*item->m_pDownloader).SetState(state);
+        auto* dialog = new CFixedDownloadDialog(item, frame, frame);
         item->SetDialog(dialog);
         QObject::connect(dialog, &CDownloadDialog::DownloadDialogClosed, frame, &CMainFrame::OnDownloadDialogClosed);
         dialog->Create();
@@ -257,9 +258,9 @@ TEST_F(DownloadDialogTest, StartAndPauseFollowTheRunningFlagEvenAfterTheStateHas
     CHttpDownloader& download = *item->m_pDownloader;
     EXPECT_TRUE(dialog->PauseButton()->isEnabled());
     EXPECT_FALSE(dialog->StartButton()->isEnabled());
-    download.m_nState = Paused; // the final state is written before the flag clears
+    DownloadBuilder(download).SetState(Paused); // the final state is written before the flag clears
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
-    download.m_bIsRunning = 0;
+    DownloadBuilder(download).SetRunning(false);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     EXPECT_TRUE(dialog->StartButton()->isEnabled());
     EXPECT_FALSE(dialog->PauseButton()->isEnabled());
@@ -272,7 +273,7 @@ TEST_F(DownloadDialogTest, PauseTakesAnIdleRowOutOfTheQueueAndKeepsTheDialogOpen
     dialog->PauseButton()->setEnabled(true);
     dialog->PauseButton()->click();
     EXPECT_FALSE(item->IsQueued());
-    EXPECT_EQ(int32_t(item->m_pDownloader->m_nState), Paused);
+    EXPECT_EQ(item->m_pDownloader->GetState(), Paused);
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -284,7 +285,7 @@ TEST_F(DownloadDialogTest, OkAppliesTheFolderOnlyToADownloadNotYetPrepared)
         SCOPED_TRACE(state);
         delete std::exchange(frame, nullptr);
         CFixedDownloadDialog* dialog = OpenProperties(state, false);
-        const QString before = item->m_pDownloader->m_strDownloadLocation;
+        const QString before = item->m_pDownloader->GetDownloadLocation();
         dialog->Tabs()->setCurrentIndex(1);
         auto* box = dialog->m_pFixedGeneralPage->LocationBox();
         EXPECT_EQ(box->isEnabled(), state == NeedToPrepare);
@@ -292,8 +293,8 @@ TEST_F(DownloadDialogTest, OkAppliesTheFolderOnlyToADownloadNotYetPrepared)
         dialog->m_pFixedGeneralPage->DescriptionEdit()->setText(QStringLiteral("described"));
         dialog->OkButton()->click();
         EXPECT_TRUE(dialog->IsClosed());
-        EXPECT_EQ(item->m_pDownloader->m_strDownloadLocation, state == NeedToPrepare ? folder : before);
-        EXPECT_EQ(item->m_pDownloader->m_strDescription, QStringLiteral("described"));
+        EXPECT_EQ(item->m_pDownloader->GetDownloadLocation(), state == NeedToPrepare ? folder : before);
+        EXPECT_EQ(item->m_pDownloader->GetDescription(), QStringLiteral("described"));
         EXPECT_EQ(item->Dialog(), nullptr); // the closing notice let go of it
         EXPECT_TRUE(prompts.boxes.isEmpty());
     }

@@ -139,8 +139,8 @@ TEST_F(DownloadsViewIndexTest, TheTextsARealRunLearnsAndRenamesAreFound)
 
     // The worker learns the download URL, writes the partial file and renames it.
     download.Start(false);
-    ASSERT_TRUE(WaitFor([&download] { return !download.m_bIsRunning; }));
-    ASSERT_EQ(int(download.m_nState), int(Completed)) << download.m_pError->GetText().toStdString();
+    ASSERT_TRUE(WaitFor([&download] { return !download.IsRunning(); }));
+    ASSERT_EQ(download.GetState(), int(Completed)) << download.GetError().GetText().toStdString();
     const QString file = download.GetLocalFileName();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_TRUE(HasDownloadUrl(url.toUpper()));
