@@ -19,7 +19,8 @@ QString Decoded(QStringView text)
 
 UrlCredentials UrlCredentials::Split(const QString& url)
 {
-    UrlCredentials split{.url = url};
+    UrlCredentials split;
+    split.url = url;
     uint32_t service = 0;
     QString server;
     QString object;

@@ -1,8 +1,9 @@
 #include "mainframe/core/WindowPlacement.h"
 
+#include "platform/BinaryReader.h"
 #include "platform/BinaryWriter.h"
 
-#include <QtEndian>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,14 @@ std::optional<WinRect> WinRectFromBytes(const QByteArray& bytes)
 {
     if (bytes.size() != kWinRectBytes)
         return std::nullopt;
-    const auto at = [&bytes](int index) { return qFromLittleEndian<int32_t>(bytes.constData() + 4 * index); };
-    return WinRect{at(0), at(1), at(2), at(3)};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    BinaryReader reader(&buffer);
+    WinRect rect;
+    for (int32_t* value : {&rect.left, &rect.top, &rect.right, &rect.bottom})
+        reader.readInt32(value);
+    return rect;
 }
 
 QRect ComputePlacement(const WinRect& stored, const QList<ScreenArea>& screens, const QRect& defaultRect)
