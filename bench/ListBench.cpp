@@ -81,17 +81,17 @@ bool UsePrivateHome(const QString& root)
     return true;
 }
 
-int RemoveCompletedRows(CDownloadsView& view)
+int RemoveCompletedRows(CDownloadList& list, CDownloadsView& view)
 {
     // As the command does it: all in one go, without a repaint between.
     std::vector<int> rows;
-    for (int row = 0; row < view.GetItemCount(); ++row) {
-        const CDownloadItem* item = view.GetItem(row);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const CDownloadItem* item = list.GetItem(row);
         if (item && item->m_pDownloader && item->m_pDownloader->m_nState == Completed)
             rows.push_back(row);
     }
     view.setUpdatesEnabled(false);
-    view.RemoveItems(rows, false);
+    list.RemoveItems(rows, false);
     view.setUpdatesEnabled(true);
     return int(rows.size());
 }
@@ -154,11 +154,12 @@ int Run(int rows, const QString& listPath)
     frame->show();
     QCoreApplication::processEvents();
     CDownloadsView& view = *frame->View();
+    CDownloadList& list = *frame->List();
 
     Figures figures;
     figures.load = Timed([frame] { frame->LoadDownloadList(); });
-    figures.rows = view.GetItemCount();
-    CListBenchRows::MakeLive(view);
+    figures.rows = list.GetItemCount();
+    CListBenchRows::MakeLive(list);
     figures.tick = MedianTick(*frame);
     // The commands' enabling rules read the selection at every tick.
     view.selectAll();
@@ -170,11 +171,11 @@ int Run(int rows, const QString& listPath)
         if (span.wall > figures.sortSlowest.wall)
             figures.sortSlowest = span;
     }
-    CListBenchRows::StopLive(view);
+    CListBenchRows::StopLive(list);
     // What every download notice runs: nothing runs or waits, so the pass looks
     // at every row for a queued one.
     figures.queuePass = Median([frame] { frame->ProcessQueue(); });
-    figures.removeCompleted = Timed([&view, &figures] { figures.removed = RemoveCompletedRows(view); });
+    figures.removeCompleted = Timed([&] { figures.removed = RemoveCompletedRows(list, view); });
     bool saved = false;
     figures.save = Timed([&] { saved = frame->ExportList(listPath, true, true); });
     delete frame;

@@ -2,7 +2,7 @@
 
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadList.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryWriter.h"
 
@@ -122,10 +122,10 @@ bool CListBenchRows::Write(const QString& path, int rows)
     return file.write(archive.data()) == archive.data().size() && file.flush();
 }
 
-void CListBenchRows::MakeLive(CDownloadsView& view)
+void CListBenchRows::MakeLive(CDownloadList& list)
 {
-    for (int row = 0; row < view.GetItemCount(); ++row) {
-        CDownloadItem& item = *view.GetItem(row);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        CDownloadItem& item = *list.GetItem(row);
         CHttpDownloader& download = *item.m_pDownloader;
         // As a run's start would: the list hears of it.
         item.Wake();
@@ -143,10 +143,10 @@ void CListBenchRows::MakeLive(CDownloadsView& view)
     }
 }
 
-void CListBenchRows::StopLive(CDownloadsView& view)
+void CListBenchRows::StopLive(CDownloadList& list)
 {
-    for (int row = 0; row < view.GetItemCount(); ++row) {
-        CHttpDownloader& download = *view.GetItem(row)->m_pDownloader;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        CHttpDownloader& download = *list.GetItem(row)->m_pDownloader;
         if (download.m_bIsRunning) {
             download.m_bIsRunning = 0;
             download.m_nState = Paused;

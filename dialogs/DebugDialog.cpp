@@ -5,7 +5,7 @@
 #include "dialogs/DebugListCtrl.h"
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadList.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -45,8 +45,8 @@ uint64_t Address(const void* pointer)
 
 } // namespace
 
-CDebugDialog::CDebugDialog(uint64_t itemId, CDownloadsView& view, QWidget* parent)
-    : QDialog(parent, Qt::Window), m_nItemId(itemId), m_view(&view), m_list(new CDebugListCtrl(this))
+CDebugDialog::CDebugDialog(uint64_t itemId, const CDownloadList& downloads, QWidget* parent)
+    : QDialog(parent, Qt::Window), m_nItemId(itemId), m_downloads(downloads), m_list(new CDebugListCtrl(this))
 {
     setObjectName(QStringLiteral("DebugDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -75,7 +75,7 @@ void CDebugDialog::FillList()
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
     m_list->m_nIndent = -1;
-    if (const CDownloadItem* item = m_view ? m_view->FindItemById(m_nItemId) : nullptr) {
+    if (const CDownloadItem* item = m_downloads.FindItemById(m_nItemId)) {
         AddItemRows(*item);
         if (item->m_pDownloader)
             AddDownloadRows(*item->m_pDownloader);

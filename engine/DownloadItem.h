@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <list>
 
 class CHttpDownloader;
 class QObject;
@@ -41,7 +40,7 @@ public:
     bool IsQueued() const { return m_bQueued != 0; }
     bool IsScheduled() const { return m_bScheduled != 0; }
     QObject* Dialog() const { return m_pDialog; }
-    // A mark set, or a dialog given, wakes the row.
+    // A mark set or cleared, or a dialog given or taken, wakes the row.
     void SetQueued(bool queued);
     void SetScheduled(bool scheduled);
     void SetDialog(QObject* dialog);
@@ -52,12 +51,14 @@ public:
     // Names the row in notices from worker threads, which must never carry a
     // pointer that the row's deletion could leave dangling. Unique per process.
     const uint64_t m_nId;
-    std::list<CDownloadItem*>::iterator m_pos; // its node in the view's item list
+    int32_t m_nRow = -1; // its row in the downloads list
     CHttpDownloader* m_pDownloader = nullptr;
-    // The watch's own: the row's place among the woken rows (-1: resting), and
-    // whether it rests counted as Completed.
+    // The watch's own: the row's place among the woken rows (-1: resting),
+    // whether it rests counted as Completed, and whether it was woken since the
+    // watch last looked.
     int32_t m_nAwakeSlot = -1;
     bool m_bRestsCompleted = false;
+    bool m_bWokenAgain = false;
 
 private:
     int32_t m_bQueued = 0;

@@ -1,6 +1,6 @@
 #include "mainframe/ListCtrlEx.h"
 
-#include "mainframe/CaseFold.h"
+#include "mainframe/core/CaseFold.h"
 #include "mainframe/ListModel.h"
 #include "platform/BinaryReader.h"
 #include "platform/BinaryWriter.h"
@@ -158,6 +158,23 @@ void CListCtrlEx::DeleteAllItems()
     m_model->RemoveAllRows();
 }
 
+void CListCtrlEx::RowsChanged(const std::vector<int>& rows)
+{
+    m_model->RowsChanged(rows);
+}
+
+void CListCtrlEx::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&)
+{
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    if (!top.isValid() || !isVisible())
+        return;
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = std::max(topLeft.row(), top.row());
+    const int last = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : GetItemCount() - 1);
+    if (first <= last)
+        viewport()->update(RowRect(first).united(RowRect(last)));
+}
+
 std::vector<int> CListCtrlEx::GetSelectedRows() const
 {
     std::vector<int> rows;
@@ -227,6 +244,14 @@ void CListCtrlEx::OnItemInserted(quintptr) {}
 
 void CListCtrlEx::OnItemRemoving(quintptr) {}
 
+void CListCtrlEx::OnItemsReordered(const std::vector<int>&) {}
+
+void CListCtrlEx::ReorderRows(const std::vector<int>& order)
+{
+    m_model->Reorder(order);
+    OnItemsReordered(order);
+}
+
 int CListCtrlEx::SortByColumn(int columnId)
 {
     m_bSortAscending = !m_bSortAscending;
@@ -247,7 +272,7 @@ int CListCtrlEx::SortByColumn(int columnId)
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return direction * CompareSortKeys(keys[size_t(a)], keys[size_t(b)]) < 0;
     });
-    m_model->Reorder(order);
+    ReorderRows(order);
     QGuiApplication::restoreOverrideCursor();
     return previous;
 }
@@ -506,7 +531,7 @@ void CListCtrlEx::MoveSelectedItems(int mode, int index)
     order.insert(order.begin() + target, selected.begin(), selected.end());
 
     setUpdatesEnabled(false);
-    m_model->Reorder(order);
+    ReorderRows(order);
     SelectRowRange(target, moved);
     setUpdatesEnabled(true);
 }

@@ -92,6 +92,13 @@ void CListModel::RemoveAllRows()
     endResetModel();
 }
 
+void CListModel::RowsChanged(const std::vector<int>& rows)
+{
+    const int last = columnCount() - 1;
+    for (int row : rows)
+        emit dataChanged(index(row, 0), index(row, last));
+}
+
 void CListModel::Reorder(const std::vector<int>& order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

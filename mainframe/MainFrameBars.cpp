@@ -396,10 +396,10 @@ QString CMainFrame::SchedulerPaneText(int scheduled) const
 void CMainFrame::OnUpdateStatusPanes()
 {
     if (m_wndView)
-        ShowStatusPanes(m_wndView->TallyRows());
+        ShowStatusPanes(m_list->TallyRows());
 }
 
-void CMainFrame::ShowStatusPanes(const CDownloadsView::RowTally& tally)
+void CMainFrame::ShowStatusPanes(const RowTally& tally)
 {
     if (!m_wndStatusBar)
         return;
@@ -420,7 +420,7 @@ void CMainFrame::OnItemChanged()
         SetMessageText(TextId::IdleMessage);
         return;
     }
-    const CDownloadItem* item = m_wndView->GetItem(rows.front().row());
+    const CDownloadItem* item = m_list->GetItem(rows.front().row());
     const CHttpDownloader* download = item ? item->m_pDownloader : nullptr;
     if (!download) {
         SetMessageText(QString());

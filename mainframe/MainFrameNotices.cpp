@@ -14,7 +14,7 @@
 
 void CMainFrame::OnDownloadNotify(uint64_t itemId, int32_t state)
 {
-    CDownloadItem* item = m_bExiting ? nullptr : m_wndView->FindItemById(itemId);
+    CDownloadItem* item = m_bExiting ? nullptr : m_list->FindItemById(itemId);
     if (!item || !item->m_pDownloader)
         return; // a row deleted meanwhile: the notice is stale
     m_commands->RequestUpdate();

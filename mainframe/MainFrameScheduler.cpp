@@ -41,8 +41,8 @@ void CMainFrame::StartScheduledDownloads()
     if (SettingLoad(settings.NotifyScheduler))
         ShowBalloon(AppTitle(), LoadResString(TextId::SchedulerStarted), NIIF_INFO, kSchedulerBalloonMs);
     const bool all = SettingLoad(settings.ScheduleAllItems) != 0;
-    for (int row = 0; row < m_wndView->GetItemCount(); ++row) {
-        CDownloadItem* item = m_wndView->GetItem(row);
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        CDownloadItem* item = m_list->GetItem(row);
         if (all || item->IsScheduled())
             StartOrQueue(item);
     }

@@ -51,5 +51,5 @@ void CMainFrame::OnDebug()
     if (items.empty())
         return;
     // It deletes itself when closed.
-    (new CDebugDialog(items.front()->m_nId, *m_wndView, this))->show();
+    (new CDebugDialog(items.front()->m_nId, *m_list, this))->show();
 }

@@ -47,8 +47,8 @@ protected:
     }
     ~AddingDownloadsTest() override
     {
-        for (int row = 0; row < frame->View()->GetItemCount(); ++row)
-            frame->View()->GetItem(row)->m_pDownloader->m_bIsRunning = 0;
+        for (int row = 0; row < frame->List()->GetItemCount(); ++row)
+            frame->List()->GetItem(row)->m_pDownloader->m_bIsRunning = 0;
         delete frame;
         g_rememberedAddSettings = RememberedAddSettings();
     }
@@ -95,8 +95,8 @@ protected:
     QStringList Urls() const
     {
         QStringList urls;
-        for (int row = 0; row < frame->View()->GetItemCount(); ++row)
-            urls.append(frame->View()->GetItem(row)->m_pDownloader->m_strUrl);
+        for (int row = 0; row < frame->List()->GetItemCount(); ++row)
+            urls.append(frame->List()->GetItem(row)->m_pDownloader->m_strUrl);
         return urls;
     }
 
@@ -130,8 +130,8 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.counters.join(u',').toStdString());
-        while (frame->View()->GetItemCount() > 0)
-            frame->View()->RemoveItem(0, false);
+        while (frame->List()->GetItemCount() > 0)
+            frame->List()->RemoveItems({0}, false);
         Add(QStringLiteral("http://127.0.0.1:9/f$$.bin"), IDC_LATER, c.range);
         QStringList expected;
         for (const QString& counter : c.counters)
@@ -140,8 +140,8 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
         EXPECT_EQ(SavedCount(), uint32_t(c.counters.size()));
     }
     // Later without getting information starts nothing.
-    for (int row = 0; row < frame->View()->GetItemCount(); ++row) {
-        const CHttpDownloader& download = *frame->View()->GetItem(row)->m_pDownloader;
+    for (int row = 0; row < frame->List()->GetItemCount(); ++row) {
+        const CHttpDownloader& download = *frame->List()->GetItem(row)->m_pDownloader;
         EXPECT_FALSE(download.m_bIsRunning);
         EXPECT_EQ(download.m_strDownloadLocation, TestEnvironment::root());
     }
@@ -153,11 +153,11 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
 
 TEST_F(AddingDownloadsTest, ExistingRowsAreSkippedWithOneNoticeForTheWholeGroup)
 {
-    CDownloadItem* existing = AddRow(*frame, false);
-    existing->m_pDownloader->m_strUrl = QStringLiteral("http://127.0.0.1:9/F3.bin");
-    frame->View()->RefreshItemKeys(existing);
+    auto* existing = new CDownloadItem;
+    existing->m_pDownloader = new CHttpDownloader(u"http://127.0.0.1:9/F3.bin", TestEnvironment::root(), existing);
+    frame->List()->AddItem(existing);
     Add(QStringLiteral("http://127.0.0.1:9/f$.bin"), IDC_LATER, std::array{1, 5, 1});
-    EXPECT_EQ(frame->View()->GetItemCount(), 5);
+    EXPECT_EQ(frame->List()->GetItemCount(), 5);
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("您要添加的一个或多个下载已经存在。"));
     EXPECT_EQ(prompts.boxes[0].flags, MB_OK);
@@ -204,8 +204,8 @@ TEST_F(AddingDownloadsTest, StartQueuesBehindTheLimitAndLaterCanFetchInformation
     SettingStore(AppCore().m_settings.ConcurrentDownloads, 1);
     AddRow(*frame, true); // takes the only place
     Add(QStringLiteral("http://127.0.0.1:9/s.bin"), IDC_START);
-    ASSERT_EQ(frame->View()->GetItemCount(), 2);
-    const CDownloadItem& started = *frame->View()->GetItem(1);
+    ASSERT_EQ(frame->List()->GetItemCount(), 2);
+    const CDownloadItem& started = *frame->List()->GetItem(1);
     EXPECT_TRUE(started.IsQueued());
     EXPECT_FALSE(started.m_pDownloader->m_bIsRunning);
 }
@@ -223,7 +223,7 @@ TEST_F(AddingDownloadsTest, EachNewAddDialogIsCascadedFromTheOnesOpen)
     EXPECT_EQ(dialogs[0]->pos() - first->pos(), QPoint(3, 23));
     first->reject();
     EXPECT_EQ(frame->m_nOpenAddDialogs, 1);
-    EXPECT_EQ(frame->View()->GetItemCount(), 0);
+    EXPECT_EQ(frame->List()->GetItemCount(), 0);
 }
 
 TEST_F(AddingDownloadsTest, TheAddCommandTakesOnlyAWebAddressFromTheClipboard)
@@ -264,17 +264,17 @@ TEST_F(AddingDownloadsTest, ADroppedAddressIsAddedAtOnceWithTheRememberedValuesW
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     frame->m_dropTarget.Drop(&drop);
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
-    EXPECT_EQ(frame->View()->GetItemCount(), 0); // handled once the drop has ended
+    EXPECT_EQ(frame->List()->GetItemCount(), 0); // handled once the drop has ended
     QCoreApplication::processEvents();
 
     ASSERT_EQ(Urls(), QStringList{QStringLiteral("http://127.0.0.1:9/a.zip")});
-    const CHttpDownloader& download = *frame->View()->GetItem(0)->m_pDownloader;
+    const CHttpDownloader& download = *frame->List()->GetItem(0)->m_pDownloader;
     EXPECT_EQ(download.m_strDownloadLocation, TestEnvironment::root());
     EXPECT_EQ(download.m_strDescription, QStringLiteral("dropped"));
     EXPECT_EQ(download.m_strReferer, QStringLiteral("http://r/"));
     EXPECT_EQ(download.m_strUserName, QStringLiteral("u"));
     EXPECT_FALSE(download.m_bIsRunning);
-    EXPECT_FALSE(frame->View()->GetItem(0)->IsQueued());
+    EXPECT_FALSE(frame->List()->GetItem(0)->IsQueued());
     EXPECT_TRUE(Autosave().isEmpty()); // saved on the next occasion
     EXPECT_TRUE(OpenDialogs().isEmpty());
 
@@ -307,7 +307,7 @@ TEST_F(AddingDownloadsTest, DroppedTextThatIsNoWebAddressIsRefused)
         ASSERT_EQ(prompts.boxes.size(), 1);
         EXPECT_EQ(prompts.boxes[0].text, QString::fromUtf8(c.message));
     }
-    EXPECT_EQ(frame->View()->GetItemCount(), 0);
+    EXPECT_EQ(frame->List()->GetItemCount(), 0);
     EXPECT_TRUE(OpenDialogs().isEmpty());
 }
 
@@ -336,11 +336,11 @@ TEST_F(AddingDownloadsTest, CredentialsInTheAddressAreTheDownloadsAndLeaveTheAdd
     remembered.m_strPassword = QStringLiteral("p@ss%1");
     frame->AddDroppedUrl(withUserInfo(plainB, QStringLiteral("mallory:wrong")));
     ASSERT_EQ(Urls(), (QStringList{plainA, plainB}));
-    frame->View()->GetItem(1)->m_pDownloader->Start(false);
+    frame->List()->GetItem(1)->m_pDownloader->Start(false);
 
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
-        const CHttpDownloader& download = *frame->View()->GetItem(row)->m_pDownloader;
+        const CHttpDownloader& download = *frame->List()->GetItem(row)->m_pDownloader;
         EXPECT_TRUE(WaitFor([&] { return !download.m_bIsRunning && download.m_nState != NeedToPrepare; }));
         EXPECT_EQ(int32_t(download.m_nState), Completed) << download.m_pError->GetText().toStdString();
         EXPECT_EQ(download.m_strUserName, QStringLiteral("alice"));

@@ -51,7 +51,7 @@ protected:
         download->AppendSection(std::move(section));
     }
 
-    CDebugDialog* open() { return new CDebugDialog(item->m_nId, *frame->View(), frame); }
+    CDebugDialog* open() { return new CDebugDialog(item->m_nId, *frame->List(), frame); }
 
     static QStringList column(const CDebugDialog& dialog, int column)
     {
@@ -169,7 +169,7 @@ TEST_F(DebugDialogTest, RefreshRebuildsAndFindsARemovedRowNoMore)
     EXPECT_EQ(dialog->List()->topLevelItemCount(), 49);
     EXPECT_EQ(cells(*dialog, "Is Scheduled")[0], QStringLiteral("1"));
 
-    frame->View()->RemoveItem(0, false);
+    frame->List()->RemoveItems({0}, false);
     dialog->FillList();
     EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
 
@@ -208,7 +208,7 @@ TEST_F(DebugDialogTest, EveryValueFitsItsColumnAtTheFontInUse)
 TEST_F(DebugDialogTest, ItemWithoutADownloadShowsItsTwoRows)
 {
     auto* bare = new CDownloadItem;
-    frame->View()->AddItem(bare);
-    std::unique_ptr<CDebugDialog> dialog(new CDebugDialog(bare->m_nId, *frame->View(), frame));
+    frame->List()->AddItem(bare);
+    std::unique_ptr<CDebugDialog> dialog(new CDebugDialog(bare->m_nId, *frame->List(), frame));
     EXPECT_EQ(column(*dialog, 0), QStringList({"Is Queued", "Is Scheduled"}));
 }

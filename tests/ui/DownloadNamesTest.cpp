@@ -61,7 +61,7 @@ TEST_F(DownloadNamesTest, DownloadsAreShownByTheirDecodedNames)
     QDir().mkpath(folder);
     item = new CDownloadItem;
     item->m_pDownloader = new CHttpDownloader(nginx.url(kEscapedPath), folder, item);
-    frame->View()->AddItem(item);
+    frame->List()->AddItem(item);
 
     ASSERT_TRUE(frame->Commands().Dispatch(ID_START_ALL));
     ASSERT_TRUE(WaitFor([&] { return !notifier.balloons.isEmpty(); }));

@@ -179,7 +179,7 @@ TEST_F(DownloadNoticeTest, NoticesForRowsThatAreGoneAreDropped)
     CDownloadItem* item = AddRow(false);
     const uint64_t id = item->m_nId;
     item->m_pDownloader->m_nState = Completed;
-    frame->View()->RemoveItem(0, false);
+    frame->List()->RemoveItems({0}, false);
     frame->OnDownloadNotify(id, Completed);
     EXPECT_TRUE(notifier.balloons.isEmpty());
     EXPECT_TRUE(power.calls.isEmpty());
@@ -220,8 +220,8 @@ TEST_F(DownloadNoticeTest, TheAllDoneActionRunsOnceNothingRunsOrWaitsAndAgainAtE
         second->m_pDownloader->m_bIsRunning = 1;
         End(second, Paused);
         EXPECT_EQ(power.calls, once + once);
-        frame->View()->RemoveItem(1, false);
-        frame->View()->RemoveItem(0, false);
+        frame->List()->RemoveItems({1}, false);
+        frame->List()->RemoveItems({0}, false);
     }
     CPowerOffAtExit::RunIfRequested();
     EXPECT_TRUE(power.calls.isEmpty());
@@ -277,10 +277,10 @@ TEST_F(DownloadNoticeTest, ADeferredShutDownThatNoLongerAppliesTakesThePowerOffW
     CPowerOffAtExit::RunIfRequested();
     EXPECT_TRUE(power.calls.isEmpty()) << "the dropped exit dropped its power-off";
 
-    frame->View()->GetItem(1)->m_pDownloader->m_bIsRunning = 0;
+    frame->List()->GetItem(1)->m_pDownloader->m_bIsRunning = 0;
     {
         const CModalLoops::Scope modal;
-        End(frame->View()->GetItem(1), Paused);
+        End(frame->List()->GetItem(1), Paused);
     }
     ASSERT_TRUE(WaitFor([this] { return !frame; }));
     EXPECT_TRUE(power.calls.isEmpty());

@@ -407,7 +407,7 @@ TEST_F(FrameTest, TheTrayTipCountsTheWaitingDownloadsAndTheIconAnimatesWhileThey
 
     tray.icons.clear();
     running->m_pDownloader->m_bIsRunning = 0;
-    for (CDownloadItem* item : {frame->View()->GetItem(0), frame->View()->GetItem(1)})
+    for (CDownloadItem* item : {frame->List()->GetItem(0), frame->List()->GetItem(1)})
         item->SetQueued(false);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
@@ -415,7 +415,7 @@ TEST_F(FrameTest, TheTrayTipCountsTheWaitingDownloadsAndTheIconAnimatesWhileThey
     EXPECT_EQ(tray.toolTip, QStringLiteral("Vandrel"));
 
     SettingStore(AppCore().m_settings.AnimateTrayIcon, 0);
-    frame->View()->GetItem(0)->SetQueued(true);
+    frame->List()->GetItem(0)->SetQueued(true);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     EXPECT_EQ(tray.icons, QList<int>{128});
     EXPECT_EQ(tray.toolTip, QStringLiteral("Vandrel（等待下载：1）"));
@@ -558,7 +558,7 @@ TEST_F(FrameTest, AnExitAskedForInsideAPromptWaitsForItAndExitCannotBeReentered)
     EXPECT_TRUE(frame->IsExitPending());
     EXPECT_EQ(declined.count(), 0) << "another exit is on its way";
 
-    onSleep = [this] { frame->View()->GetItem(0)->m_pDownloader->m_bIsRunning = 0; };
+    onSleep = [this] { frame->List()->GetItem(0)->m_pDownloader->m_bIsRunning = 0; };
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     RunDeferredDeletes();
     EXPECT_FALSE(frame);

@@ -98,7 +98,7 @@ CDownloadItem* UiFixture::AddRow(CMainFrame& frame, bool running, bool queued)
     item->m_pDownloader = new CHttpDownloader(u"http://127.0.0.1:9/file.bin", TestEnvironment::root(), item);
     item->m_pDownloader->m_bIsRunning = running ? 1 : 0;
     item->SetQueued(queued);
-    frame.View()->AddItem(item);
+    frame.List()->AddItem(item);
     return item;
 }
 

@@ -191,7 +191,7 @@ const std::vector<TourStop>& TourStops()
         {"Inspector",
          [](WindowTour& tour) {
              CDownloadItem& item = tour.PartlyDone();
-             CDebugDialog dialog(item.m_nId, *tour.Frame().View(), nullptr);
+             CDebugDialog dialog(item.m_nId, *tour.Frame().List(), nullptr);
              tour.Show(dialog, QStringLiteral("inspector"));
          }},
         {"About", ShowOnItsOwn<CAboutDialog>},

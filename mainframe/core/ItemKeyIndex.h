@@ -19,8 +19,7 @@ class CDownloadItem;
 // name, each case-folded (CaseFolded). It follows every row that comes and
 // goes, and every change of the texts: the engine's arrive as key notices,
 // those from workers taken in before each lookup (and soon after on the
-// user-interface thread anyway); a change of the URL as entered, which only a
-// dialog makes, is told through Refresh.
+// user-interface thread anyway).
 class CItemKeyIndex : public QObject, private CDownloadKeyWatch
 {
     Q_OBJECT
@@ -32,8 +31,6 @@ public:
     // One more row, or one row fewer, shows the item.
     void Insert(CDownloadItem* item);
     void Erase(CDownloadItem* item);
-    // Reads the item's texts again, if it has a row.
-    void Refresh(CDownloadItem* item);
 
     CDownloadItem* FindById(uint64_t id) const;
     // Some item whose text of a kind equals the non-empty argument of that kind,

@@ -1,8 +1,8 @@
-#include "mainframe/ItemKeyIndex.h"
+#include "mainframe/core/ItemKeyIndex.h"
 
 #include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/CaseFold.h"
+#include "mainframe/core/CaseFold.h"
 #include "platform/SanitizerHandOff.h"
 
 #include <QCoreApplication>
@@ -77,11 +77,6 @@ void CItemKeyIndex::Erase(CDownloadItem* item)
         return;
     Unindex(it->second.keys);
     m_entries.erase(it);
-}
-
-void CItemKeyIndex::Refresh(CDownloadItem* item)
-{
-    RefreshById(item->m_nId);
 }
 
 void CItemKeyIndex::RefreshById(uint64_t id)
