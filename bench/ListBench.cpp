@@ -101,6 +101,7 @@ struct Figures
     int rows = 0;
     Span load;
     Span tick;
+    Span tickMoving; // the running transfers move on between the ticks
     Span tickAllSelected;
     Span sort;
     Span sortSlowest;
@@ -119,7 +120,7 @@ QByteArray Field(const char* name, const Span& span)
 
 QByteArray Json(const Figures& f)
 {
-    return "{\"rows\": " + QByteArray::number(f.rows) + Field("load", f.load) + Field("tick", f.tick)
+    return "{\"rows\": " + QByteArray::number(f.rows) + Field("load", f.load) + Field("tick", f.tick) + Field("tick_moving", f.tickMoving)
         + Field("tick_all_selected", f.tickAllSelected)
         + Field("sort_all_columns", f.sort) + Field("sort_slowest_column", f.sortSlowest)
         + Field("remove_completed", f.removeCompleted) + ", \"removed\": " + QByteArray::number(f.removed)
@@ -161,6 +162,10 @@ int Run(int rows, const QString& listPath)
     figures.rows = list.GetItemCount();
     CListBenchRows::MakeLive(list);
     figures.tick = MedianTick(*frame);
+    figures.tickMoving = Median([frame, &list] {
+        CListBenchRows::Advance(list);
+        frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
+    });
     // The commands' enabling rules read the selection at every tick.
     view.selectAll();
     figures.tickAllSelected = MedianTick(*frame);

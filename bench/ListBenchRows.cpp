@@ -21,6 +21,9 @@ constexpr uint32_t kSectionRate = 512 * 1024;
 constexpr uint64_t kSizeStep = 7'919'003;
 constexpr uint64_t kSizeRange = 5'000'000'000;
 constexpr uint64_t kTicksPerSecond = 10'000'000;
+constexpr uint64_t kAdvanceBytes = 150'000; // about a tick's worth at kSectionRate
+constexpr uint32_t kRateStep = 4096;
+constexpr uint64_t kRateSteps = 16;
 
 const QString kLongText = QStringLiteral("这是一段很长的说明文字，用来检验列表在长文本下的表现；").repeated(30);
 
@@ -139,6 +142,21 @@ void CListBenchRows::MakeLive(CDownloadList& list)
             download.m_bGotFileSize = 0;
         } else if (download.m_nState != Completed) {
             Vary(download, row);
+        }
+    }
+}
+
+void CListBenchRows::Advance(CDownloadList& list)
+{
+    for (int row = 0; row < kRunningRows && row < list.GetItemCount(); ++row) {
+        const CHttpDownloader& download = *list.GetItem(row)->m_pDownloader;
+        const auto lock = download.LockSections();
+        for (const auto& section : download.m_sections) {
+            const uint64_t next = section->m_nRangeStart + kAdvanceBytes;
+            if (next <= section->m_nRangeEnd)
+                section->m_nRangeStart = next;
+            // A measured rate is never quite the same twice.
+            section->m_nTransferRate = kSectionRate + uint32_t(next / kAdvanceBytes % kRateSteps) * kRateStep;
         }
     }
 }

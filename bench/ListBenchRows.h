@@ -18,6 +18,9 @@ public:
     // progress, failed with an error) and makes the top rows run, without a
     // worker behind them.
     static void MakeLive(CDownloadList& list);
+    // The running transfers take in some bytes, as their workers would
+    // between two ticks.
+    static void Advance(CDownloadList& list);
     // The rows that run are paused again.
     static void StopLive(CDownloadList& list);
 };
