@@ -6,10 +6,10 @@
 #include "app/AppDataFile.h"
 #include "app/VandrelCore.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <QApplication>
 #include <QDir>

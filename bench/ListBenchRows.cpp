@@ -1,7 +1,7 @@
 #include "ListBenchRows.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadList.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryWriter.h"

@@ -3,8 +3,8 @@
 #include "app/TextFormat.h"
 #include "app/gui/UIFont.h"
 #include "dialogs/DebugListCtrl.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadList.h"
 
 #include <QHBoxLayout>
@@ -111,7 +111,7 @@ void CDebugDialog::AddDownloadRows(const CHttpDownloader& d)
     Row("File Size").AddUInt64(d.m_nFileSize);
     Row("Accept Ranges").AddInt(d.m_bAcceptRanges);
     // Pointers at their full width: 32 bits would cut them.
-    Row("Associated Item (ptr)").AddUInt64(Address(d.m_pItem));
+    Row("Associated Item (ptr)").AddUInt64(Address(d.m_pOwner));
     Row("Just Get Info").AddInt(d.m_bJustGetInfo);
     Row("Session").AddUInt64(Address(d.m_hSession));
     Row("Error (ptr)").AddUInt64(Address(d.m_pError.get()));

@@ -8,10 +8,10 @@
 #include "dialogs/ElidedLabel.h"
 #include "dialogs/SectionBar.h"
 #include "dialogs/SectionListModel.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadFigures.h"
 #include "mainframe/StateColors.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/MessageFormat.h"
 #include "platform/StringTable.h"
 

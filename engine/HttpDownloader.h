@@ -21,7 +21,7 @@
 
 class BinaryReader;
 class BinaryWriter;
-class CDownloadItem;
+class CDownloadOwner;
 class CUrl;
 class PosixFile;
 
@@ -42,8 +42,8 @@ public:
 
     // A null url gives an empty URL. Throws CInvalidArgException for a folder of
     // fewer than two units or one that ends in "/".
-    CHttpDownloader(QStringView url, QStringView folder, CDownloadItem* item);
-    // Clears the item's pointer to this download. Never called during a run.
+    CHttpDownloader(QStringView url, QStringView folder, CDownloadOwner* owner);
+    // Tells its owner that it goes. Never called during a run.
     virtual ~CHttpDownloader();
     CHttpDownloader(const CHttpDownloader&) = delete;
     CHttpDownloader& operator=(const CHttpDownloader&) = delete;
@@ -124,11 +124,11 @@ public:
     // Reads one list record. Throws CArchiveException when the record is cut
     // short or a text count lies outside 0 to kMaxStoredTextLength; a partial
     // file that cannot be used is recorded in the error record instead.
-    CHttpDownloader(BinaryReader& archive, CDownloadItem* item);
+    CHttpDownloader(BinaryReader& archive, CDownloadOwner* owner);
     // A paused download from a partial file alone. Throws CInvalidArgException
     // for a null path or one without "/", and what ReadDownloadStub throws;
     // CHttpDownloaderException also for a stub without a usable URL.
-    CHttpDownloader(const QString& partialFile, CDownloadItem* item);
+    CHttpDownloader(const QString& partialFile, CDownloadOwner* owner);
     // Appends the list record. Throws CArchiveException, writing nothing, when a
     // text is longer than any list record may hold.
     void Serialize(BinaryWriter& archive) const;
@@ -212,7 +212,7 @@ private:
     void EndInfoRun();
     void FailRun() noexcept;
     void RecordOutOfMemory() noexcept;
-    uint64_t ItemId() const;
+    uint64_t NoticeId() const;
 
     // Workers of the run not yet finished: the one that takes it to 0 is the
     // last one out. Not shown; the thread counters are.
@@ -224,7 +224,7 @@ private:
 
 public:
     // The fields, in the order the inspector lists them.
-    CDownloadItem* m_pItem = nullptr; // not owned
+    CDownloadOwner* m_pOwner = nullptr; // not owned
     SYSTEMTIME m_timeAdded;           // local
     QString m_strUrl;                 // as the user entered it
     QString m_strDownloadUrl;         // after redirects; m_csFields

@@ -143,10 +143,10 @@ void RestoreProgress(CHttpDownloader& download, int32_t storedState)
 
 } // namespace
 
-CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadItem* item)
+CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadOwner* owner)
 {
     Init();
-    m_pItem = item;
+    m_pOwner = owner;
     ReadRecord(*this, archive);
     const int32_t storedState = m_nState;
     if (storedState == Completed)
@@ -155,10 +155,10 @@ CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadItem* item)
     RestoreProgress(*this, storedState);
 }
 
-CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadItem* item)
+CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadOwner* owner)
 {
     Init();
-    m_pItem = item;
+    m_pOwner = owner;
     const qsizetype slash = partialFile.lastIndexOf(u'/');
     if (partialFile.isNull() || slash < 0)
         throw CInvalidArgException("partial file path null or without \"/\"");

@@ -6,7 +6,6 @@
 #include "app/gui/AppBitmaps.h"
 #include "app/gui/ColorRef.h"
 #include "app/gui/Prompts.h"
-#include "engine/DownloadItem.h"
 #include "engine/DownloadStub.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
@@ -14,6 +13,7 @@
 #include "mainframe/DownloadFigures.h"
 #include "mainframe/DownloadsDelegate.h"
 #include "mainframe/StateColors.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/StringTable.h"
 
 #include <QContextMenuEvent>

@@ -4,10 +4,10 @@
 #include "app/VandrelCore.h"
 #include "app/gui/PowerOffAtExit.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/PowerActions.h"
 
 #include <utility>

@@ -4,11 +4,11 @@
 #include "dialogs/ChecksumDialog.h"
 #include "dialogs/DebugDialog.h"
 #include "dialogs/HistoryDialog.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadItem.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "mainframe/core/DownloadList.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "engine/OwnFiles.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/RemoveFile.h"
 
 namespace {

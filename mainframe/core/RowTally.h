@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DownloadItem.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 // Real files in a temporary folder, and a download set up to own them, for the
 // tests of the partial file, its stub, finishing and the list record.
-#include "engine/DownloadItem.h"
+#include "TestRow.h"
 #include "engine/DownloadStub.h"
 #include "engine/HttpDownloader.h"
 
@@ -81,8 +81,8 @@ inline struct stat LinkStatus(const QString& path)
 // An item that owns its download, as the list's rows do.
 struct Row
 {
-    explicit Row(CHttpDownloader* made) : download(*made) { item.m_pDownloader = made; made->m_pItem = &item; }
-    CDownloadItem item;
+    explicit Row(CHttpDownloader* made) : download(*made) { item.m_pDownloader = made; made->m_pOwner = &item; }
+    TestRow item;
     CHttpDownloader& download;
 };
 

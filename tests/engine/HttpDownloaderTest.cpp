@@ -1,4 +1,4 @@
-#include "engine/DownloadItem.h"
+#include "TestRow.h"
 #include "engine/HttpDownloader.h"
 #include "engine/InvalidArgException.h"
 
@@ -50,14 +50,14 @@ struct Row
 {
     explicit Row(QStringView folder) { item.m_pDownloader = new CHttpDownloader(kUrl, folder, &item); }
     CHttpDownloader& download() { return *item.m_pDownloader; }
-    CDownloadItem item;
+    TestRow item;
 };
 
 } // namespace
 
 TEST(HttpDownloader, FolderNeedsTwoUnitsAndNoTrailingSlash)
 {
-    CDownloadItem item;
+    TestRow item;
     for (const char16_t* folder : {u"", u"/", u"a", u"/tmp/dl/", u"//"}) {
         SCOPED_TRACE(QString::fromUtf16(folder).toStdString());
         EXPECT_THROW(CHttpDownloader(kUrl, folder, &item), CInvalidArgException);
@@ -71,11 +71,11 @@ TEST(HttpDownloader, FolderNeedsTwoUnitsAndNoTrailingSlash)
 
 TEST(HttpDownloader, StartsNewAndClear)
 {
-    CDownloadItem item;
+    TestRow item;
     const CHttpDownloader download(kUrl, u"/a", &item);
     EXPECT_EQ(download.m_strUrl, QString::fromUtf16(kUrl));
     EXPECT_EQ(download.m_strDownloadLocation, "/a");
-    EXPECT_EQ(download.m_pItem, &item);
+    EXPECT_EQ(download.m_pOwner, static_cast<CDownloadOwner*>(&item));
     EXPECT_EQ(int(download.m_nState), NeedToPrepare);
     EXPECT_EQ(download.m_nAccessType, Preconfig);
     EXPECT_TRUE(download.m_pError->GetText().isEmpty());
@@ -91,7 +91,7 @@ TEST(HttpDownloader, StartsNewAndClear)
 
 TEST(HttpDownloader, DestructionClearsTheItemsPointer)
 {
-    auto* item = new CDownloadItem;
+    auto* item = new TestRow;
     item->m_pDownloader = new CHttpDownloader(kUrl, u"/a", item);
     delete item->m_pDownloader;
     EXPECT_EQ(item->m_pDownloader, nullptr);
@@ -132,7 +132,7 @@ TEST(HttpDownloader, RemainingTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CDownloadItem item;
+        TestRow item;
         CHttpDownloader download(kUrl, u"/a", &item);
         download.m_nState = c.state;
         download.m_bGotFileSize = c.gotFileSize;
@@ -144,14 +144,14 @@ TEST(HttpDownloader, RemainingTime)
         EXPECT_EQ(download.GetRemainingTime(&remaining), c.result);
         EXPECT_EQ(remaining, c.remaining);
     }
-    CDownloadItem item;
+    TestRow item;
     const CHttpDownloader download(kUrl, u"/a", &item);
     EXPECT_THROW(download.GetRemainingTime(nullptr), CInvalidArgException);
 }
 
 TEST(HttpDownloader, DownloadedAndTransferSizes)
 {
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
     download.m_nState = Transferring;
     EXPECT_EQ(download.GetDownloadedSize(), 0u);
@@ -176,7 +176,7 @@ TEST(HttpDownloader, DownloadedAndTransferSizes)
 TEST(HttpDownloader, TransferRateSumsTheWorkingSectionsAndStopsAtItsLargestValue)
 {
     constexpr uint32_t kMaxRate = std::numeric_limits<uint32_t>::max();
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
     AddSection(download, {0, 0, true, 300});
     AddSection(download, {1000, 1000, false, 1000});
@@ -195,7 +195,7 @@ TEST(HttpDownloader, Predicates)
         EXPECT_EQ(IsActiveState(state), active);
         EXPECT_EQ(IsFailedState(state), failed);
     }
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
     for (int ranges = 0; ranges < 2; ++ranges) {
         for (int size = 0; size < 2; ++size) {
@@ -277,6 +277,7 @@ TEST_F(HttpDownloaderReset, DiscardsTheDownloadAndKeepsItsSettings)
 
     download.Reset();
 
+    EXPECT_EQ(row.item.wakes, 1) << "its owner hears that it may no longer rest";
     EXPECT_FALSE(QFileInfo::exists(partial));
     EXPECT_EQ(int(download.m_nState), NeedToPrepare);
     EXPECT_EQ(download.m_nFileSize, 0u);
@@ -318,6 +319,7 @@ TEST_F(HttpDownloaderReset, ChangesNothingWhileRunning)
 
     download.Reset();
 
+    EXPECT_EQ(row.item.wakes, 0);
     EXPECT_TRUE(QFileInfo::exists(partial));
     EXPECT_EQ(int(download.m_nState), Paused);
     EXPECT_EQ(download.m_nFileSize, 5000u);
@@ -397,7 +399,7 @@ TEST_F(HttpDownloaderReset, DeletesAFinalFileOfATitleWithoutDot)
 // (ThreadSanitizer reports any unguarded access).
 TEST(HttpDownloader, ReadsWhileAWorkerWrites)
 {
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
     download.m_nFileSize = 10000;
     download.m_bGotFileSize = 1;

@@ -117,7 +117,7 @@ TEST(ListRecord, LoadsEveryFieldBack)
     EXPECT_EQ(d.m_nDownloadStartingTime, 0x01DA3D5E1A2B3C00ULL);
     EXPECT_EQ(d.m_nWholeDownloadTime, 10000000u);
     EXPECT_TRUE(d.m_sections.empty());
-    EXPECT_EQ(d.m_pItem, &row->item);
+    EXPECT_EQ(d.m_pOwner, static_cast<CDownloadOwner*>(&row->item));
     EXPECT_EQ(Serialized(d), completed);
 }
 
@@ -396,7 +396,7 @@ TEST_F(PartialFileImport, TakesEverythingFromTheFile)
         ASSERT_TRUE(WritePartialFile(file, 1000, WorkedExampleStub()));
         Row row(new CHttpDownloader(file, nullptr));
         const CHttpDownloader& d = row.download;
-        EXPECT_EQ(d.m_pItem, &row.item);
+        EXPECT_EQ(d.m_pOwner, static_cast<CDownloadOwner*>(&row.item));
         EXPECT_EQ(d.m_strDownloadLocation, path("dl"));
         EXPECT_EQ(d.GetFileTitle(), c.title);
         EXPECT_EQ(d.GetLocalFileName(), file);

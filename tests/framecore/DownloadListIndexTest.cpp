@@ -1,8 +1,8 @@
 #include "RowsFixture.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/core/CaseFold.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/NginxServer.h"
 #include "support/PollUntil.h"
 #include "support/QStringPrinter.h"

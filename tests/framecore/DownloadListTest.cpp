@@ -1,8 +1,8 @@
 #include "ListFixtures.h"
 #include "RowsFixture.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/ListFiles.h"
 #include "support/QStringPrinter.h"
 

@@ -2,8 +2,8 @@
 #include "RowsFixture.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/ListFiles.h"
 #include "support/ProfileFixture.h"
 #include "support/QStringPrinter.h"

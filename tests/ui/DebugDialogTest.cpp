@@ -2,11 +2,11 @@
 
 #include "dialogs/DebugDialog.h"
 #include "dialogs/DebugListCtrl.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "engine/Section.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/QStringPrinter.h"
 
 #include <QPushButton>

@@ -13,10 +13,10 @@
 #include "dialogs/GroupDownloadGeneralPage.h"
 #include "dialogs/RememberedAddSettings.h"
 #include "dialogs/TabSheet.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 

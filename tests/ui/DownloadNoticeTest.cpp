@@ -4,13 +4,13 @@
 #include "app/VandrelCore.h"
 #include "app/gui/ModalLoops.h"
 #include "app/gui/PowerOffAtExit.h"
-#include "engine/DownloadItem.h"
 #include "engine/DownloadState.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
-#include "platform/BinaryReader.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadListFile.h"
+#include "platform/BinaryReader.h"
 
 #include <QDialog>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "dialogs/FixedDownloadGeneralPage.h"
 #include "dialogs/SectionBar.h"
 #include "dialogs/TabSheet.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 

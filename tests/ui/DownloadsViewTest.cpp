@@ -1,11 +1,11 @@
 #include "mainframe/DownloadsView.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/StateColors.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>

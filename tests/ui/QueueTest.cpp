@@ -2,13 +2,13 @@
 #include "framecore/ScriptedDownloads.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/ToolBarCtrlEx.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <QItemSelectionModel>
 

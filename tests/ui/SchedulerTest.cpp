@@ -4,10 +4,10 @@
 #include "app/VandrelCore.h"
 #include "app/gui/Notifier.h"
 #include "app/gui/PowerOffAtExit.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/StringTable.h"
 #include "support/TestEnvironment.h"
 

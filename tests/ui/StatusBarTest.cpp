@@ -2,11 +2,11 @@
 
 #include "app/VandrelCore.h"
 #include "engine/DownloadError.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/StatusBarEx.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/inet/Inet.h"
 
 #include <QApplication>

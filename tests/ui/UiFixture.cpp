@@ -2,10 +2,10 @@
 
 #include "app/VandrelCore.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/Profile.h"
 #include "support/ProfileFixture.h"
 #include "support/TestEnvironment.h"

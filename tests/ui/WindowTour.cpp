@@ -17,7 +17,6 @@
 #include "dialogs/TabSheet.h"
 #include "dialogs/TermsOfUseDialog.h"
 #include "dialogs/TreeSheet.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "engine/Section.h"
 #include "mainframe/DownloadsView.h"
@@ -25,6 +24,7 @@
 #include "mainframe/TerminateDialog.h"
 #include "mainframe/ToolBarCtrlEx.h"
 #include "mainframe/ToolBarCustomizeDialog.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "engine/DownloadItem.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include "engine/HttpDownloader.h"
 #include "platform/StringTable.h"

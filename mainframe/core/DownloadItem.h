@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DownloadOwner.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -9,8 +11,9 @@ class QObject;
 
 // One row of the downloads list. It owns its download through a plain pointer,
 // because the download's destructor clears that pointer itself, and its open
-// properties dialog, which the item only knows as an object.
-class CDownloadItem
+// properties dialog, which the item only knows as an object. The download knows
+// it only as its owner.
+class CDownloadItem final : public CDownloadOwner
 {
 public:
     // Hears, on the user-interface thread, that a row may no longer rest: it
@@ -48,11 +51,15 @@ public:
     void Wake();
     void SetWatch(Watch* watch) { m_pWatch = watch; }
 
+    uint64_t NoticeId() const override { return m_nId; }
+    void OnDownloadWoken() override { Wake(); }
+    void OnDownloadDestroyed() override { m_pDownloader = nullptr; }
+
     // Names the row in notices from worker threads, which must never carry a
     // pointer that the row's deletion could leave dangling. Unique per process.
     const uint64_t m_nId;
-    int32_t m_nRow = -1; // its row in the downloads list
     CHttpDownloader* m_pDownloader = nullptr;
+    int32_t m_nRow = -1; // its row in the downloads list
     // The watch's own: the row's place among the woken rows (-1: resting),
     // whether it rests counted as Completed, and whether it was woken since the
     // watch last looked.
