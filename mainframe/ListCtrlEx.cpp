@@ -102,12 +102,10 @@ quintptr CListCtrlEx::GetItemData(int row) const
 void CListCtrlEx::InsertItem(int row, quintptr data)
 {
     m_model->InsertRow(row, data);
-    OnItemInserted(data);
 }
 
 void CListCtrlEx::DeleteItem(int row)
 {
-    OnItemRemoving(GetItemData(row));
     m_model->RemoveRow(row);
 }
 
@@ -127,8 +125,6 @@ void CListCtrlEx::DeleteItems(const std::vector<int>& rows)
         const bool goes = next != rows.cend() && *next == row;
         next += goes ? 1 : 0;
         newRow[size_t(row)] = goes ? -1 : kept++;
-        if (goes)
-            OnItemRemoving(GetItemData(row));
     }
     std::vector<int> selected;
     for (int row : GetSelectedRows()) {
@@ -153,8 +149,6 @@ void CListCtrlEx::DeleteItems(const std::vector<int>& rows)
 
 void CListCtrlEx::DeleteAllItems()
 {
-    for (int row = 0; row < GetItemCount(); ++row)
-        OnItemRemoving(GetItemData(row));
     m_model->RemoveAllRows();
 }
 
@@ -239,10 +233,6 @@ bool CListCtrlEx::CanHideColumn(int) const
 {
     return true;
 }
-
-void CListCtrlEx::OnItemInserted(quintptr) {}
-
-void CListCtrlEx::OnItemRemoving(quintptr) {}
 
 void CListCtrlEx::OnItemsReordered(const std::vector<int>&) {}
 

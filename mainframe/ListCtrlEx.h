@@ -134,10 +134,6 @@ protected:
     // Whether the user may hide the column; a stored layout that hides one that
     // may not be hidden is not taken.
     virtual bool CanHideColumn(int columnId) const;
-    // Told of each row's item data after the row came and before it goes, so
-    // that the derived class can keep its own index of the rows.
-    virtual void OnItemInserted(quintptr data);
-    virtual void OnItemRemoving(quintptr data);
     // Told after a sort or a move put the rows in a new order: row k is the
     // old row order[k].
     virtual void OnItemsReordered(const std::vector<int>& order);
