@@ -63,7 +63,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
-    delete m_wndView; // before the list it shows
+    delete std::exchange(m_wndView, nullptr); // before the list it shows
 }
 
 void CMainFrame::Create()
