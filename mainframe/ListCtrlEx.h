@@ -84,7 +84,7 @@ public:
     // to the next row that stays, as it does when one row goes.
     void DeleteItems(const std::vector<int>& rows);
     void DeleteAllItems();
-    // The rows may show other values: those on show are repainted.
+    // The rows (ascending) may show other values: those on show are repainted.
     void RowsChanged(const std::vector<int>& rows);
     // The selected rows, top first.
     std::vector<int> GetSelectedRows() const;

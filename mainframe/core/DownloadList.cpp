@@ -5,6 +5,8 @@
 #include "mainframe/core/DownloadItem.h"
 #include "platform/RemoveFile.h"
 
+#include <algorithm>
+
 namespace {
 
 // Only the download's own file: a damaged or crafted list could name any file
@@ -53,8 +55,10 @@ int CDownloadList::AddItem(CDownloadItem* item)
 RowTally CDownloadList::TakeTally()
 {
     RowTally tally = m_tally.Take(GetItemCount(), m_changedRows);
-    if (m_observer && !m_changedRows.empty())
+    if (m_observer && !m_changedRows.empty()) {
+        std::sort(m_changedRows.begin(), m_changedRows.end());
         m_observer->OnRowsChanged(m_changedRows);
+    }
     return tally;
 }
 

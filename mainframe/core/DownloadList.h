@@ -24,7 +24,8 @@ public:
         // The rows (ascending) are out of the list; their items are destroyed
         // right after.
         virtual void OnRowsRemoved(const std::vector<int>& rows) = 0;
-        // The rows may show other values than when the last tick told of them.
+        // The rows (ascending) may show other values than when the last tick
+        // told of them.
         virtual void OnRowsChanged(const std::vector<int>& rows) = 0;
 
     protected:
