@@ -276,7 +276,7 @@ void CHttpDownloader::EndRun()
         EndInfoRun();
         return;
     }
-    const uint64_t item = NoticeId();
+    const uint64_t id = NoticeId(); // read now: once the run ends, the download and its owner may go
     int32_t state = NeedToPrepare;
     {
         std::unique_lock lock(m_csState);
@@ -299,7 +299,7 @@ void CHttpDownloader::EndRun()
     }
     // The user interface may start, reset or delete the download from here on.
     m_bIsRunning = 0;
-    CDownloadNotifySink::Post(item, state);
+    CDownloadNotifySink::Post(id, state);
 }
 
 // Posts nothing and adds no time. A pause that came after preparing settled
