@@ -6,6 +6,13 @@ void CVandrelCore::AddDataUsage(uint64_t bytes)
     m_settings.DataUsage += bytes;
 }
 
+void CVandrelCore::SaveSettings()
+{
+    // Workers, those set aside at exit too, may add to the counter meanwhile.
+    std::lock_guard lock(m_csDataUsage);
+    m_settings.Save();
+}
+
 CVandrelCore& AppCore()
 {
     static CVandrelCore* core = new CVandrelCore;

@@ -18,6 +18,10 @@ public:
 
     // Adds received bytes to the data-usage counter.
     void AddDataUsage(uint64_t bytes);
+    // Writes the live settings to the settings file, the counter read under its
+    // lock: at exit, and at once whenever the user changed a stored setting, so
+    // that a crash or a kill loses nothing the user chose.
+    void SaveSettings();
 };
 
 // Never destroyed: detached workers may still use it while the process ends.

@@ -13,15 +13,26 @@ program="$build/vandrel"
 listbench="$build/bench/vandrel-listbench"
 sigterm_mask=$((1 << 14)) # bit 15 - 1 of /proc/PID/status SigCgt
 
+# Each run's home (some 140 MB at 100000 rows) lives here, removed after the
+# run and, should a run fail, at exit. A trap inside the run's function would
+# not do: bash runs the last command of a command substitution in place of its
+# shell, so the function never returns there.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 # Waits until the program handles SIGTERM itself: before that the signal would
-# end it without an exit, and without the save. Polls without starting a
-# process, whose processor time would count as the program's.
+# end it without an exit, and without the save. Until the child has become the
+# program, the handlers it shows are the shell's, which catches SIGTERM for its
+# exit trap. Polls without starting a process, whose processor time would count
+# as the program's.
 wait_for_handler() {
-    local pid=$1 key value pause
+    local pid=$1 name=${program##*/} key value pause
     exec {pause}<> <(:)
     while kill -0 "$pid" 2>/dev/null; do
         while read -r key value _; do
-            if [ "$key" = "SigCgt:" ] && (( 0x$value & sigterm_mask )); then
+            if [ "$key" = "Name:" ] && [ "$value" != "${name:0:15}" ]; then
+                break
+            elif [ "$key" = "SigCgt:" ] && (( 0x$value & sigterm_mask )); then
                 exec {pause}>&-
                 return 0
             fi
@@ -39,9 +50,7 @@ children_cpu() {
 }
 
 run_once() {
-    local root list pid start end
-    root=$(mktemp -d)
-    trap 'rm -rf "$root"' RETURN
+    local root=$1 list pid start end
     for d in home config data cache runtime; do
         mkdir -p "$root/$d" && chmod 700 "$root/$d"
     done
@@ -71,7 +80,8 @@ run_once() {
 
 walls=()
 for _ in $(seq "$runs"); do
-    walls+=("$(run_once)")
+    walls+=("$(run_once "$work/run")")
+    rm -rf "$work/run"
     echo "${walls[-1]}"
 done
 printf '%s\n' "${walls[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "median %.3f s wall over %d runs\n", t[int((NR + 1) / 2)], NR }'

@@ -73,28 +73,33 @@ function(vandrel_library name flags)
 endfunction()
 
 # platform <- core (app/) <- engine <- framecore (mainframe/core) <- ui (app/gui, mainframe, dialogs)
-# Only ui uses QtWidgets.
+# platform <- desktop (platform/desktop) <- ui
+# Only ui uses QtWidgets. The desktop seams (D-Bus, X11, hashing) are a library of
+# their own, so the engine and its command-line tool link none of them.
 function(vandrel_add_libraries sfx flags)
   vandrel_library(vandrel_platform${sfx} "${flags}" DIRS platform platform/inet
     EXTRA "${VANDREL_STRINGS_CPP}" "${VANDREL_STRING_IDS_H}" PCH ${VANDREL_PCH_CORE}
-    LINK Qt6::Core Qt6::DBus CURL::libcurl OpenSSL::SSL OpenSSL::Crypto PkgConfig::NETTLE PkgConfig::XCB)
+    LINK Qt6::Core CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
   target_include_directories(vandrel_platform${sfx} PUBLIC "${CMAKE_BINARY_DIR}/generated")
   set(reuse PCH_FROM vandrel_platform${sfx})
+  vandrel_library(vandrel_desktop${sfx} "${flags}" DIRS platform/desktop
+    LINK vandrel_platform${sfx} Qt6::DBus PkgConfig::NETTLE PkgConfig::XCB ${reuse})
   vandrel_library(vandrel_core${sfx} "${flags}" DIRS app LINK vandrel_platform${sfx} ${reuse})
   vandrel_library(vandrel_engine${sfx} "${flags}" DIRS engine LINK vandrel_core${sfx} ${reuse})
   vandrel_library(vandrel_framecore${sfx} "${flags}" DIRS mainframe/core LINK vandrel_engine${sfx} ${reuse})
   vandrel_library(vandrel_ui${sfx} "${flags}" DIRS app/gui mainframe dialogs
     EXTRA "${VANDREL_TERMS_CPP}" PCH ${VANDREL_PCH_WIDGETS}
-    LINK vandrel_framecore${sfx} Qt6::Gui Qt6::Widgets Qt6::Network)
+    LINK vandrel_framecore${sfx} vandrel_desktop${sfx} Qt6::Gui Qt6::Widgets Qt6::Network)
   add_dependencies(vandrel_ui${sfx} vandrel_terms)
 endfunction()
 
 # The test fixtures, built once per variant (the sanitizer flags come with the
 # platform library); each suite adds its own main, which makes a QApplication
-# only where the widgets are linked.
+# only where the widgets are linked. The X session fixture asks the X server
+# itself whether its window manager runs.
 function(vandrel_test_support sfx)
   vandrel_library(vandrel_test_support${sfx} "" DIRS tests/support PCH ${VANDREL_PCH_CORE} ${VANDREL_PCH_TEST}
-    LINK vandrel_platform${sfx} GTest::gtest Qt6::Test Qt6::Network)
+    LINK vandrel_platform${sfx} GTest::gtest Qt6::Test Qt6::Network PkgConfig::XCB)
   target_include_directories(vandrel_test_support${sfx} PUBLIC "${CMAKE_SOURCE_DIR}/tests")
   target_compile_definitions(vandrel_test_support${sfx} PUBLIC VANDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
@@ -127,7 +132,7 @@ endfunction()
 
 function(vandrel_add_tests sfx)
   vandrel_test_support("${sfx}")
-  vandrel_test_suite(platform "${sfx}" vandrel_platform${sfx})
+  vandrel_test_suite(platform "${sfx}" vandrel_desktop${sfx}) # the desktop seams' tests too
   vandrel_test_suite(core "${sfx}" vandrel_core${sfx})
   vandrel_test_suite(engine "${sfx}" vandrel_engine${sfx})
   vandrel_test_suite(framecore "${sfx}" vandrel_framecore${sfx})

@@ -51,9 +51,9 @@ void CAddDownloadDialog::CreateButtons(QHBoxLayout* row)
     m_pRemember->setObjectName(ctrlName(IDC_REMEMBER));
     row->addWidget(m_pRemember);
     row->addStretch();
-    QPushButton* later = AddButton(row, IDC_LATER, QStringLiteral("稍后下载(&T)"));
+    QPushButton* later = m_pLater = AddButton(row, IDC_LATER, QStringLiteral("稍后下载(&T)"));
     later->setIcon(m_bmpPause);
-    QPushButton* start = AddButton(row, IDC_START, QStringLiteral("开始下载(&S)"));
+    QPushButton* start = m_pStartDownload = AddButton(row, IDC_START, QStringLiteral("开始下载(&S)"));
     start->setIcon(m_bmpStart);
     start->setDefault(true);
     connect(start, &QPushButton::clicked, this, [this] { Confirm(ResultStart); });

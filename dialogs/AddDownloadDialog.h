@@ -13,6 +13,9 @@ class CAddDownloadDialog : public CDownloadDialog
 public:
     explicit CAddDownloadDialog(QWidget* parent);
 
+    QPushButton* StartButton() const { return m_pStartDownload; }
+    QPushButton* LaterButton() const { return m_pLater; }
+
 protected:
     void OnInitDialog() override;
     void CreateButtons(QHBoxLayout* row) override;
@@ -27,4 +30,6 @@ private:
     void FitWidthToScreen();
 
     QCheckBox* m_pRemember = nullptr;
+    QPushButton* m_pStartDownload = nullptr;
+    QPushButton* m_pLater = nullptr;
 };

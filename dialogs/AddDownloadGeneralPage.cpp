@@ -4,10 +4,10 @@
 #include "app/VandrelCore.h"
 #include "app/gui/AppIcons.h"
 #include "app/gui/HistoryComboBox.h"
+#include "dialogs/DialogControls.h"
 #include "dialogs/DownloadInput.h"
 #include "dialogs/LinkLabel.h"
 #include "dialogs/SysLinkText.h"
-#include "dialogs/TextLimitValidator.h"
 #include "dialogs/UpDownCtrl.h"
 #include "dialogs/WrapLabel.h"
 #include "engine/UrlInfo.h"
@@ -40,7 +40,6 @@ constexpr int kGroupLabels[] = {1037, 1038, 1039};
 constexpr int kGroupEdits[] = {1031, 1033, 1035};
 constexpr int kGroupUpDowns[] = {1032, 1034, 1036};
 
-constexpr qsizetype kNumberLimit = 10;
 constexpr int kUpDownMaximum = 32767;
 constexpr int kIconSize = 32;
 
@@ -66,10 +65,8 @@ void CAddDownloadGeneralPage::CreateControls()
     auto* urlColumn = new QVBoxLayout;
     auto* urlLabel = new QLabel(QStringLiteral("地址 (URL)(&A):"), this);
     urlColumn->addWidget(urlLabel);
-    m_pUrl = new QComboBox(this);
+    m_pUrl = MakeEditableComboBox(this);
     m_pUrl->setObjectName(ctrlName(IDC_URL));
-    m_pUrl->setEditable(true);
-    m_pUrl->setInsertPolicy(QComboBox::NoInsert);
     urlColumn->addWidget(m_pUrl);
     urlLabel->setBuddy(m_pUrl);
     m_pGetSize = new CLinkLabel(SysLinkHtml(QStringLiteral("<a>获取下载大小</a>")), this);
@@ -95,7 +92,7 @@ void CAddDownloadGeneralPage::CreateControls()
         label->setObjectName(ctrlName(kGroupLabels[i]));
         auto* edit = m_pGroupEdits[i] = new QLineEdit(group);
         edit->setObjectName(ctrlName(kGroupEdits[i]));
-        CTextLimitValidator::Install(edit, kNumberLimit, CTextLimitValidator::Chars::Digits);
+        AcceptDigitsOnly(edit);
         auto* upDown = m_pGroupUpDowns[i] = new CUpDownCtrl(edit, group);
         upDown->setObjectName(ctrlName(kGroupUpDowns[i]));
         groupLayout->addWidget(label, 2, i * 3);
@@ -117,7 +114,6 @@ void CAddDownloadGeneralPage::CreateControls()
 bool CAddDownloadGeneralPage::OnInitDialog()
 {
     CDownloadGeneralPage::OnInitDialog();
-    CTextLimitValidator::Install(m_pUrl, kMaxUrlInputLength);
     for (int i = 0; i < 3; ++i) {
         CUpDownCtrl* upDown = m_pGroupUpDowns[i];
         upDown->SetRange(0, kUpDownMaximum);

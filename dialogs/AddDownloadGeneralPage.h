@@ -25,6 +25,8 @@ public:
 
     bool SaveData() override;
 
+    QComboBox* UrlBox() const { return m_pUrl; }
+
     QString m_strUrl;
     bool m_bGroup = false;
     int m_nFrom = 0;

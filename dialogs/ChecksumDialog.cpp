@@ -5,9 +5,9 @@
 #include "app/gui/UIFont.h"
 #include "dialogs/ReadOnlyField.h"
 #include "platform/FileException.h"
-#include "platform/HashRun.h"
 #include "platform/MessageFormat.h"
 #include "platform/StringTable.h"
+#include "platform/desktop/HashRun.h"
 
 #include <QComboBox>
 #include <QGridLayout>

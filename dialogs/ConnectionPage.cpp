@@ -1,6 +1,7 @@
 #include "dialogs/ConnectionPage.h"
 
 #include "app/AppSettings.h"
+#include "app/gui/HistoryComboBox.h"
 #include "dialogs/DialogControls.h"
 
 #include <QCheckBox>
@@ -27,10 +28,8 @@ constexpr int kDoNotUseCacheId = 1081;
 constexpr int kHandleRedirectId = 1084;
 constexpr int kAutoRefererId = 1085;
 
-constexpr int kRetriesDigits = 2;
 constexpr int kMinRetries = 1;
 constexpr int kMaxRetries = 99;
-constexpr int kTimeoutDigits = 5;
 constexpr int kMaxTimeoutMs = 60000;
 constexpr int kUserAgentChars = 30;
 
@@ -55,10 +54,8 @@ void CConnectionPage::CreateControls()
 {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    auto* userAgent = m_pUserAgent = new QComboBox(this);
+    auto* userAgent = m_pUserAgent = MakeEditableComboBox(this);
     userAgent->setObjectName(ctrlName(kUserAgentId));
-    userAgent->setEditable(true);
-    userAgent->setInsertPolicy(QComboBox::NoInsert);
     userAgent->addItems(kUserAgents);
     // The page's width, not its longest entry's: the edit scrolls the rest.
     userAgent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -67,11 +64,11 @@ void CConnectionPage::CreateControls()
         MakeDropList(kHttpVersionId, {QStringLiteral("HTTP/1.0"), QStringLiteral("HTTP/1.1")});
     form->addRow(MakeLabel(QStringLiteral("用户代理(&U)："), userAgent), userAgent);
     form->addRow(MakeLabel(QStringLiteral("HTTP 版本(&H)："), version), version);
-    const SpinEdit retries = MakeSpinEdit(kRetriesId, kRetriesSpinId, kRetriesDigits, kMinRetries, kMaxRetries);
+    const SpinEdit retries = MakeSpinEdit(kRetriesId, kRetriesSpinId, kMinRetries, kMaxRetries);
     m_pRetries = retries.edit;
     form->addRow(MakeLabel(QStringLiteral("连接重试(&C)："), m_pRetries), retries.box);
     const auto addTimeout = [&](int id, const QString& label) {
-        QLineEdit* edit = MakeNumberEdit(id, kTimeoutDigits);
+        QLineEdit* edit = MakeNumberEdit(id);
         auto* row = new QHBoxLayout;
         row->addWidget(edit);
         row->addWidget(new QLabel(QStringLiteral("（以毫秒为单位）"), this));

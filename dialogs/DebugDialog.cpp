@@ -8,8 +8,13 @@
 #include "mainframe/core/DownloadList.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +67,16 @@ CDebugDialog::CDebugDialog(uint64_t itemId, const CDownloadList& downloads, QWid
     buttons->addStretch();
     layout->addLayout(buttons);
     FillList();
+    FitWidthToColumns();
+}
+
+void CDebugDialog::FitWidthToColumns()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = m_list->header()->length() + 2 * m_list->frameWidth()
+                     + m_list->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    const int available = screen()->availableGeometry().width();
+    resize(std::clamp(needed, width(), std::max(width(), available)), height());
 }
 
 CDebugListCtrl& CDebugDialog::Row(const char* property)
@@ -80,7 +95,7 @@ void CDebugDialog::FillList()
         if (item->m_pDownloader)
             AddDownloadRows(*item->m_pDownloader);
     }
-    m_list->FitValueColumn();
+    m_list->FitColumns();
     m_list->setUpdatesEnabled(true);
 }
 

@@ -26,6 +26,9 @@ public:
     CDebugListCtrl* List() const { return m_list; }
 
 private:
+    // As wide as every column needs, up to the screen's width; the list scrolls
+    // to the rest.
+    void FitWidthToColumns();
     void AddItemRows(const CDownloadItem& item);
     void AddDownloadRows(const CHttpDownloader& download);
     void AddErrorRows(const CHttpDownloader& download);

@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -95,12 +96,15 @@ CDebugListCtrl& CDebugListCtrl::AddUInt64(uint64_t value)
     return AddText(Hex(value, 16));
 }
 
-void CDebugListCtrl::FitValueColumn()
+void CDebugListCtrl::FitColumns()
 {
-    int widest = kValueWidth;
-    for (int row = 0; row < topLevelItemCount(); ++row)
-        widest = std::max(widest, sizeHintForIndex(indexFromItem(topLevelItem(row), ColumnValue)).width());
-    setColumnWidth(ColumnValue, widest);
+    for (const auto& [column, initialWidth] : {std::pair(ColumnValue, kValueWidth),
+                                               std::pair(ColumnDescription, kDescriptionWidth)}) {
+        int widest = initialWidth;
+        for (int row = 0; row < topLevelItemCount(); ++row)
+            widest = std::max(widest, sizeHintForIndex(indexFromItem(topLevelItem(row), column)).width());
+        setColumnWidth(column, widest);
+    }
 }
 
 void CDebugListCtrl::DeleteAllItems()

@@ -26,9 +26,10 @@ public:
     CDebugListCtrl& AddUInt64(uint64_t value); // "0x" and 16 upper-case digits
 
     void DeleteAllItems();
-    // Widens the Value column to its widest cell at the list's font, never
-    // below its initial width.
-    void FitValueColumn();
+    // Widens the Value and Description columns to their widest cells at the
+    // list's font, never below their initial widths; what the list's width does
+    // not show is reached by scrolling.
+    void FitColumns();
 
     int m_nColumn = 0;
     int m_nIndent = -1; // -1: none

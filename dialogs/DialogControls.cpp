@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 
 QString ctrlName(int id)
@@ -35,6 +37,11 @@ void FocusFirstControl(QWidget* container)
             return;
         }
     }
+}
+
+void AcceptDigitsOnly(QLineEdit* edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
 QString ControlText(const QWidget* control)

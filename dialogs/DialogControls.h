@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+class QLineEdit;
+
 // Every numbered control of a dialog or page carries its id as its object name,
 // "id" followed by the decimal id ("id1002"); hosts are named "dlg<template>" and
 // pages "page<template>". Ids are unique within one dialog but repeat across pages,
@@ -21,6 +23,11 @@ void PostFocus(QWidget* control);
 // Focuses the widget's remembered focus child, else its first control that takes
 // the focus by Tab; the container itself never keeps the focus.
 void FocusFirstControl(QWidget* container);
+
+// The edit takes only digits from typing and pasting: a change that would bring
+// in anything else is refused whole. The length is not limited; the page's range
+// check refuses a number too large, with the text left as typed.
+void AcceptDigitsOnly(QLineEdit* edit);
 
 // The text a control shows: line edits, combo boxes' edits, labels and buttons.
 QString ControlText(const QWidget* control);

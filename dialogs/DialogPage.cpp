@@ -11,14 +11,10 @@ CDialogPage::CDialogPage(int templateId, const QSize& templateUnits)
     setObjectName(QStringLiteral("page") + QString::number(templateId));
 }
 
-QSize CDialogPage::minimumSizeHint() const
-{
-    return QWidget::minimumSizeHint().expandedTo(DialogUnitsToPixels(m_templateUnits, font()));
-}
-
 QSize CDialogPage::sizeHint() const
 {
-    return QWidget::sizeHint().expandedTo(minimumSizeHint());
+    return QWidget::sizeHint().expandedTo(QWidget::minimumSizeHint()).expandedTo(
+        DialogUnitsToPixels(m_templateUnits, font()));
 }
 
 bool CDialogPage::CreatePage(QWidget* parent)
@@ -38,6 +34,14 @@ bool CDialogPage::FocusControl(QWidget* control)
     PostFocus(control);
     m_hWndFocusControl = control;
     return false;
+}
+
+bool CDialogPage::CheckTextLength(QWidget* control, qsizetype limit)
+{
+    if (ControlText(control).size() <= limit)
+        return true;
+    AppMessageBox(window(), FormatString(LoadResString(TextId::TextTooLong), uint32_t(limit)), MB_OK | MB_ICONWARNING);
+    return FocusControl(control);
 }
 
 bool CDialogPage::GetDlgItemIntChecked(QWidget* control, int minimum, int maximum, int* value, bool isSigned)

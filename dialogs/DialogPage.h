@@ -14,9 +14,9 @@ class CDialogPage : public QWidget, public CDialogExt<CDialogPage>
     Q_OBJECT
 
 public:
-    // templateId names the page "page<templateId>"; the page is at least
-    // templateUnits large (dialog units at its font) and larger where its
-    // controls need more.
+    // templateId names the page "page<templateId>"; the page opens templateUnits
+    // large (dialog units at its font), larger where its controls need more, and
+    // may shrink to what its controls need where a screen has less room.
     CDialogPage(int templateId, const QSize& templateUnits);
 
     // Builds the controls into parent and runs OnInitDialog; the page is created
@@ -28,7 +28,6 @@ public:
     // has told the user why and asked for the focus on the offending control.
     virtual bool SaveData() = 0;
 
-    QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
     bool isCreated() const { return m_bCreated; }
@@ -41,6 +40,12 @@ public:
     // unsigned numbers unless isSigned); otherwise an error box with the range,
     // the focus asked for on the control, *value left alone, and false.
     bool GetDlgItemIntChecked(QWidget* control, int minimum, int maximum, int* value, bool isSigned);
+
+    // True when the control's text is at most limit characters long. Otherwise a
+    // warning names the limit, the focus is asked for on the control and the text
+    // stays whole for the user to shorten; false. Like GetDlgItemIntChecked, it
+    // does not bring a hidden page forward.
+    bool CheckTextLength(QWidget* control, qsizetype limit);
 
     // The control that FocusControl last asked for; null after it was given none.
     QPointer<QWidget> m_hWndFocusControl;

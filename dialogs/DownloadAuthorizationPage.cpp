@@ -1,7 +1,6 @@
 #include "dialogs/DownloadAuthorizationPage.h"
 
 #include "app/gui/AppIcons.h"
-#include "dialogs/TextLimitValidator.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -57,8 +56,6 @@ void CDownloadAuthorizationPage::CreateControls()
 
 bool CDownloadAuthorizationPage::OnInitDialog()
 {
-    CTextLimitValidator::Install(m_pUser, kNameLimit);
-    CTextLimitValidator::Install(m_pPassword, kNameLimit);
     m_pUse->setChecked(m_bUseAuthorization);
     m_pUser->setText(m_strUserName);
     m_pPassword->setText(m_strPassword);
@@ -79,6 +76,9 @@ bool CDownloadAuthorizationPage::SaveData()
 {
     m_bUseAuthorization = m_pUse->isChecked();
     if (m_bUseAuthorization) {
+        if (!CheckTextLength(m_pUser, kNameLimit, AuthorizationTabIndex())
+            || !CheckTextLength(m_pPassword, kNameLimit, AuthorizationTabIndex()))
+            return false;
         m_strUserName = m_pUser->text();
         m_strPassword = m_pPassword->text();
     }

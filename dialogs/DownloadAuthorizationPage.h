@@ -17,6 +17,8 @@ public:
 
     bool SaveData() override;
 
+    QLineEdit* UserEdit() const { return m_pUser; }
+
     bool m_bUseAuthorization = false;
     QString m_strUserName;
     QString m_strPassword;

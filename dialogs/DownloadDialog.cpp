@@ -4,6 +4,7 @@
 #include "app/gui/AppIcons.h"
 #include "dialogs/AddDownloadGeneralPage.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/DownloadAuthorizationPage.h"
 #include "dialogs/DownloadConnectionPage.h"
 #include "dialogs/DownloadMorePage.h"
@@ -13,6 +14,7 @@
 #include "dialogs/TabSheet.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/core/DownloadItem.h"
+#include "mainframe/core/QueueTerms.h"
 #include "platform/StringTable.h"
 
 #include <QCloseEvent>
@@ -47,6 +49,9 @@ CDownloadDialog::CDownloadDialog(DownloadDialogType type, CDownloadItem* item, Q
     const TypeLook& look = kLooks[type];
     setObjectName(QStringLiteral("dlg") + QString::number(look.templateId));
     setWindowTitle(QString::fromUtf8(look.title));
+    // The add dialog is placed by the main window, cascaded on the screen.
+    if (type != DialogTypeAdd)
+        new CDialogPlacement(this);
     CreatePages();
     m_bmpStart = AppBitmap(IDB_START);
     m_bmpPause = AppBitmap(IDB_PAUSE);
@@ -201,11 +206,12 @@ void CDownloadDialog::RefreshFromItem()
 
 void CDownloadDialog::UpdateStartPause()
 {
-    const bool running = m_pItem->m_pDownloader->m_bIsRunning != 0;
+    // As the Start and Pause commands: a button that would do nothing (start on
+    // a Completed or queued download) is not offered.
     if (m_pStart)
-        m_pStart->setEnabled(!running);
+        m_pStart->setEnabled(IsStartableItem(*m_pItem));
     if (m_pPause)
-        m_pPause->setEnabled(running);
+        m_pPause->setEnabled(IsPausableItem(*m_pItem));
 }
 
 void CDownloadDialog::reject()

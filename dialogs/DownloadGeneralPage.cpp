@@ -4,7 +4,6 @@
 #include "app/gui/HistoryComboBox.h"
 #include "app/gui/Prompts.h"
 #include "dialogs/DownloadInput.h"
-#include "dialogs/TextLimitValidator.h"
 #include "platform/StringTable.h"
 
 #include <QComboBox>
@@ -19,7 +18,6 @@ namespace {
 constexpr int IDC_LOCATION = 1003;
 constexpr int IDC_BROWSE = 1004;
 constexpr int IDC_DESCRIPTION = 1009;
-constexpr qsizetype kLocationLimit = 260;
 constexpr qsizetype kDescriptionLimit = 255;
 
 } // namespace
@@ -29,10 +27,8 @@ void CDownloadGeneralPage::CreateLocationControls(QVBoxLayout* layout)
     auto* locationLabel = new QLabel(QStringLiteral("下载位置(&C)："), this);
     layout->addWidget(locationLabel);
     auto* row = new QHBoxLayout;
-    m_pLocation = new QComboBox(this);
+    m_pLocation = MakeEditableComboBox(this);
     m_pLocation->setObjectName(ctrlName(IDC_LOCATION));
-    m_pLocation->setEditable(true);
-    m_pLocation->setInsertPolicy(QComboBox::NoInsert);
     row->addWidget(m_pLocation, 1);
     m_pBrowse = new QPushButton(QStringLiteral("..."), this);
     m_pBrowse->setObjectName(ctrlName(IDC_BROWSE));
@@ -55,8 +51,6 @@ void CDownloadGeneralPage::CreateLocationControls(QVBoxLayout* layout)
 
 bool CDownloadGeneralPage::OnInitDialog()
 {
-    CTextLimitValidator::Install(m_pLocation, kLocationLimit);
-    CTextLimitValidator::Install(m_pDescription, kDescriptionLimit);
     // The list first: filling an empty box would replace its text.
     FillComboBox(AppCore().m_downloadLocationsHistory, m_pLocation);
     m_pLocation->setCurrentIndex(-1);
@@ -79,6 +73,8 @@ bool CDownloadGeneralPage::SaveData()
         }
         m_strLocation = folder;
     }
+    if (!CheckTextLength(m_pDescription, kDescriptionLimit, GeneralTabIndex()))
+        return false;
     m_strDescription = m_pDescription->text().trimmed();
     return true;
 }

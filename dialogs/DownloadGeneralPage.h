@@ -19,6 +19,9 @@ public:
     // The folder (only while its box is enabled) and the description.
     bool SaveData() override;
 
+    QComboBox* LocationBox() const { return m_pLocation; }
+    QLineEdit* DescriptionEdit() const { return m_pDescription; }
+
     QString m_strLocation;
     QString m_strDescription;
     bool m_bLocationChanged = false;

@@ -72,10 +72,11 @@ TextId CheckFolderInput(QString& folder)
         return TextId::NoFolder;
     while (folder.endsWith(u'/'))
         folder.chop(1);
+    if (folder.size() > kMaxFolderInputLength)
+        return TextId::LocationTooLong;
     CreateMissingDownloadsFolder(folder);
     // Relative folders would name another place once started from elsewhere.
-    if (folder.size() < 2 || folder.size() > kMaxFolderInputLength || QDir::isRelativePath(folder)
-        || !QFileInfo(folder).isDir())
+    if (folder.size() < 2 || QDir::isRelativePath(folder) || !QFileInfo(folder).isDir())
         return TextId::NoSuchFolder;
     return TextId::None;
 }

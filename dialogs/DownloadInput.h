@@ -23,9 +23,10 @@ std::optional<QString> GetUrlScheme(const QString& text);
 TextId CheckUrlInput(QString& url);
 
 // A download folder: trimmed (NoFolder when empty), every trailing "/" dropped;
-// it must be an absolute path of an existing directory, at least two units long
-// and short enough that a file name still fits into a stored path (else NoSuchFolder). The
-// user's Downloads folder is created first when it is missing.
+// it must be short enough that a file name still fits into a stored path (else
+// LocationTooLong) and an absolute path of an existing directory, at least two
+// units long (else NoSuchFolder). The user's Downloads folder is created first
+// when it is missing.
 TextId CheckFolderInput(QString& folder);
 
 // The longest address a list can store.

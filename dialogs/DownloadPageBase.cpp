@@ -1,6 +1,7 @@
 #include "dialogs/DownloadPageBase.h"
 
 #include "app/gui/Prompts.h"
+#include "dialogs/DialogControls.h"
 #include "dialogs/DownloadDialog.h"
 #include "dialogs/TabSheet.h"
 #include "engine/InvalidArgException.h"
@@ -35,9 +36,21 @@ void CDownloadPageBase::ActivateOwnTab(int index)
     m_pOwner->Tabs()->setCurrentIndex(index);
 }
 
+bool CDownloadPageBase::CheckTextLength(QWidget* control, qsizetype limit, int tabIndex)
+{
+    if (ControlText(control).size() > limit)
+        ActivateOwnTab(tabIndex);
+    return CDialogPage::CheckTextLength(control, limit);
+}
+
 int CDownloadPageBase::GeneralTabIndex() const
 {
     return m_pOwner->m_nType == DialogTypeFixed ? 1 : 0;
+}
+
+int CDownloadPageBase::AuthorizationTabIndex() const
+{
+    return GeneralTabIndex() + 1;
 }
 
 int CDownloadPageBase::MoreTabIndex() const

@@ -21,8 +21,13 @@ protected:
     void ShowWarning(TextId stringId);
     // Brings the owner's tab of that index forward, showing its page.
     void ActivateOwnTab(int index);
-    // The tab of the page's kind: a general page's, or the more page's.
+    // CDialogPage::CheckTextLength with the tab of that index brought forward
+    // before the warning.
+    bool CheckTextLength(QWidget* control, qsizetype limit, int tabIndex);
+    // The tab of the page's kind: a general page's, the authorization page's or
+    // the more page's.
     int GeneralTabIndex() const;
+    int AuthorizationTabIndex() const;
     int MoreTabIndex() const;
 
     CDownloadDialog* const m_pOwner;

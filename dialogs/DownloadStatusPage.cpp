@@ -216,7 +216,7 @@ void CDownloadStatusPage::Refresh()
     m_pRemaining->setText(state == Transferring && download.GetRemainingTime(&remaining) ? FormatDuration(remaining)
                                                                                          : kNoDuration);
 
-    std::vector<SectionSnapshot> sections = SnapshotSections(download);
+    std::vector<SectionSnapshot> sections = SnapshotSections(download, state);
     CSectionBar::Figures figures;
     figures.state = state;
     figures.fileSize = download.m_nFileSize;

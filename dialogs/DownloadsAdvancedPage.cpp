@@ -51,7 +51,7 @@ void CDownloadsAdvancedPage::CreateControls()
                                               "应该进行调节。")));
     auto* stubForm = new QFormLayout;
     auto* stubRow = new QHBoxLayout;
-    const SpinEdit stub = MakeSpinEdit(kStubIntervalId, kStubIntervalSpinId, kMegabyteDigits, 1, kMaxMegabytes);
+    const SpinEdit stub = MakeSpinEdit(kStubIntervalId, kStubIntervalSpinId, 1, kMaxMegabytes);
     m_pStubInterval = stub.edit;
     stubRow->addWidget(stub.box);
     stubRow->addWidget(new QLabel(QStringLiteral("(MB)"), this));

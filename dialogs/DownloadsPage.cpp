@@ -36,7 +36,6 @@ constexpr int kStopIfHtmlId = 1176;
 constexpr int kMaxConcurrent = 8;
 constexpr int kMaxSections = 8;
 constexpr int kMaxAttempts = 10;
-constexpr int kPauseDigits = 2;
 constexpr int kMaxPauseSeconds = 30;
 constexpr int kMsPerSecond = 1000;
 
@@ -72,22 +71,21 @@ void CDownloadsPage::CreateControls()
     QComboBox* sections = m_pSections = MakeDropList(kSectionsId, OneTo(kMaxSections));
     form->addRow(MakeLabel(QStringLiteral("并发下载数(&C)："), concurrent), concurrent);
     form->addRow(MakeLabel(QStringLiteral("每次下载的最大节数(&S)："), sections), sections);
-    const auto addSpin = [&](int id, int spinId, int digits, int minimum, int maximum, const QString& label,
-                             const QString& unit) {
+    const auto addSpin = [&](int id, int spinId, int minimum, int maximum, const QString& label, const QString& unit) {
         auto* row = new QHBoxLayout;
-        const SpinEdit spin = MakeSpinEdit(id, spinId, digits, minimum, maximum);
+        const SpinEdit spin = MakeSpinEdit(id, spinId, minimum, maximum);
         row->addWidget(spin.box);
         row->addWidget(new QLabel(unit, this));
         row->addStretch();
         form->addRow(MakeLabel(label, spin.edit), row);
         return spin.edit;
     };
-    m_pMinSectionSize = addSpin(kMinSectionSizeId, kMinSectionSizeSpinId, kMegabyteDigits, 1, kMaxMegabytes,
+    m_pMinSectionSize = addSpin(kMinSectionSizeId, kMinSectionSizeSpinId, 1, kMaxMegabytes,
                                 QStringLiteral("最小切片尺寸(&M)："), QStringLiteral("(MB)"));
     QComboBox* attempts = m_pAttempts = MakeDropList(kAttemptsId, OneTo(kMaxAttempts));
     form->addRow(MakeLabel(QStringLiteral("最大尝试失败次数(&A)："), attempts), attempts);
-    m_pPause = addSpin(kPauseId, kPauseSpinId, kPauseDigits, 0, kMaxPauseSeconds,
-                       QStringLiteral("在尝试之间暂停(&B)："), QStringLiteral("(秒)"));
+    m_pPause = addSpin(kPauseId, kPauseSpinId, 0, kMaxPauseSeconds, QStringLiteral("在尝试之间暂停(&B)："),
+                       QStringLiteral("(秒)"));
     layout->addLayout(form);
     m_pStopOnSectionFail = AddCheck(layout, kStopOnSectionFailId, QStringLiteral("部分失败时停止整个下载(&F)"));
     m_pStopIfHtml = AddCheck(layout, kStopIfHtmlId, QStringLiteral("如果返回 HTML 内容，则停止下载(&H)"));

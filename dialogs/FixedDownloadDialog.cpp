@@ -6,13 +6,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace {
-
-constexpr int IDC_START = 1175;
-constexpr int IDC_PAUSE = 1176;
-
-} // namespace
-
 CFixedDownloadDialog::CFixedDownloadDialog(CDownloadItem* item, CMainFrame* frame)
     : CDownloadDialog(DialogTypeFixed, item, frame), m_pFrame(frame)
 {

@@ -12,6 +12,10 @@ class CFixedDownloadDialog : public CDownloadDialog
     Q_OBJECT
 
 public:
+    // The image-only buttons' control ids (their object names through ctrlName).
+    static constexpr int IDC_START = 1175;
+    static constexpr int IDC_PAUSE = 1176;
+
     CFixedDownloadDialog(CDownloadItem* item, CMainFrame* frame);
 
 protected:

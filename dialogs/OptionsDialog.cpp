@@ -5,11 +5,13 @@
 #include "app/gui/UIFont.h"
 #include "dialogs/ConnectionPage.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/DownloadsAdvancedPage.h"
 #include "dialogs/DownloadsMiscPage.h"
 #include "dialogs/DownloadsPage.h"
 #include "dialogs/GeneralMiscPage.h"
 #include "dialogs/GeneralPage.h"
+#include "dialogs/PageScrollArea.h"
 #include "dialogs/ProxyPage.h"
 #include "dialogs/SchedulerPage.h"
 #include "dialogs/SecurityPage.h"
@@ -77,10 +79,11 @@ COptionsDialog::COptionsDialog(int startPage, QWidget* parent)
                std::make_unique<CDownloadsMiscPage>(this),    std::make_unique<CSpeedLimiterPage>(this),
                std::make_unique<CSchedulerPage>(this),        std::make_unique<CSpeedMeterPage>(this)};
 
+    new CDialogPlacement(this);
     m_sheet = new CTreeSheet(*this, this, kTreeId, kPageAreaId);
     connect(m_sheet, &CTreeSheet::PageActivated, this, &COptionsDialog::OnPageActivated);
     auto* right = new QVBoxLayout;
-    right->addWidget(m_sheet->Stack(), 1);
+    right->addWidget(new CPageScrollArea(m_sheet->Stack(), this), 1);
     right->addLayout(MakeButtons());
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_sheet->Tree());
@@ -140,13 +143,13 @@ void COptionsDialog::BuildTree()
     tree->setFixedWidth(std::max(DialogUnitsToPixels(kTreeUnits, tree->font()).width(), textWidth));
 }
 
-void COptionsDialog::showEvent(QShowEvent* event)
+void COptionsDialog::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (m_bStarted)
-        return;
-    m_bStarted = true;
-    SelectStartPage();
+    if (visible && !m_bStarted) {
+        m_bStarted = true;
+        SelectStartPage();
+    }
+    QDialog::setVisible(visible);
 }
 
 void COptionsDialog::SelectStartPage()

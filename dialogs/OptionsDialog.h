@@ -53,14 +53,12 @@ public:
 
     // OK: only once the page in front has accepted its values.
     void accept() override;
+    // The start page is built when the dialog is first shown, from the copy the
+    // caller has filled by then, and before the show sizes and places the dialog.
+    void setVisible(bool visible) override;
 
     QFont m_fontNote; // the pages' note texts
     CAppSettings m_settings;
-
-protected:
-    // The start page is built when the dialog is first shown, from the copy
-    // the caller has filled by then.
-    void showEvent(QShowEvent* event) override;
 
 private:
     QLayout* MakeButtons();

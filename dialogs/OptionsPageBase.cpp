@@ -2,7 +2,6 @@
 
 #include "dialogs/DialogControls.h"
 #include "dialogs/OptionsDialog.h"
-#include "dialogs/TextLimitValidator.h"
 #include "dialogs/UpDownCtrl.h"
 #include "dialogs/WrapLabel.h"
 
@@ -53,23 +52,23 @@ QCheckBox* COptionsPageBase::AddCheck(QLayout* layout, int id, const QString& te
     return check;
 }
 
-QLineEdit* COptionsPageBase::MakeNumberEdit(int id, int digits, Qt::Alignment alignment)
+QLineEdit* COptionsPageBase::MakeNumberEdit(int id, Qt::Alignment alignment)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(ctrlName(id));
     edit->setAlignment(alignment);
-    CTextLimitValidator::Install(edit, digits, CTextLimitValidator::Chars::Digits);
+    AcceptDigitsOnly(edit);
     return edit;
 }
 
-COptionsPageBase::SpinEdit COptionsPageBase::MakeSpinEdit(int editId, int spinId, int digits, int minimum,
-                                                          int maximum, Qt::Alignment alignment)
+COptionsPageBase::SpinEdit COptionsPageBase::MakeSpinEdit(int editId, int spinId, int minimum, int maximum,
+                                                          Qt::Alignment alignment)
 {
     auto* box = new QWidget(this);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QLineEdit* edit = MakeNumberEdit(editId, digits, alignment);
+    QLineEdit* edit = MakeNumberEdit(editId, alignment);
     layout->addWidget(edit);
     auto* spin = new CUpDownCtrl(edit, box);
     spin->setObjectName(ctrlName(spinId));

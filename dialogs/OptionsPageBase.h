@@ -17,11 +17,10 @@ class QLayout;
 class QLineEdit;
 
 
-// The units the pages show: sizes in kilobytes or megabytes, typed as at most
-// four digits and held within 1 to 1024 megabytes where a range applies.
+// The units the pages show: sizes in kilobytes or megabytes, held within 1 to
+// 1024 megabytes where a range applies.
 inline constexpr int32_t kKilobyte = 1 << 10;
 inline constexpr int32_t kMegabyte = 1 << 20;
-inline constexpr int kMegabyteDigits = 4;
 inline constexpr int kMaxMegabytes = 1024;
 
 // One page of the options dialog. It shows and edits the dialog's copy of the
@@ -50,8 +49,8 @@ protected:
     QCheckBox* MakeCheck(int id, const QString& text);
     // MakeCheck, added to the end of `layout`.
     QCheckBox* AddCheck(QLayout* layout, int id, const QString& text);
-    // A digits-only edit whose typing stops at `digits` characters.
-    QLineEdit* MakeNumberEdit(int id, int digits, Qt::Alignment alignment = Qt::AlignRight);
+    // A digits-only edit (AcceptDigitsOnly).
+    QLineEdit* MakeNumberEdit(int id, Qt::Alignment alignment = Qt::AlignRight);
     // An edit with an up-down on its right that steps within minimum..maximum,
     // in a box of their own.
     struct SpinEdit
@@ -60,8 +59,7 @@ protected:
         QLineEdit* edit;
         CUpDownCtrl* upDown;
     };
-    SpinEdit MakeSpinEdit(int editId, int spinId, int digits, int minimum, int maximum,
-                          Qt::Alignment alignment = Qt::AlignRight);
+    SpinEdit MakeSpinEdit(int editId, int spinId, int minimum, int maximum, Qt::Alignment alignment = Qt::AlignRight);
     QComboBox* MakeDropList(int id, const QStringList& entries);
     // A note text in the dialog's note font.
     QLabel* MakeNote(const QString& text);

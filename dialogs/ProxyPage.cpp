@@ -2,7 +2,6 @@
 
 #include "app/AppSettings.h"
 #include "dialogs/DialogControls.h"
-#include "dialogs/TextLimitValidator.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -23,7 +22,6 @@ constexpr int kUseBypassId = 1071;
 constexpr int kBypassId = 1072;
 
 constexpr int kServerLimit = 256;
-constexpr int kPortDigits = 5;
 constexpr int kCredentialLimit = 128;
 constexpr int kMaxPort = std::numeric_limits<uint16_t>::max();
 
@@ -67,15 +65,12 @@ void CProxyPage::CreateControls()
         auto* grid = new QGridLayout;
         auto* server = new QLineEdit(this);
         server->setObjectName(ctrlName(ids.server));
-        CTextLimitValidator::Install(server, kServerLimit);
-        QLineEdit* port = MakeNumberEdit(ids.port, kPortDigits);
+        QLineEdit* port = MakeNumberEdit(ids.port);
         auto* userName = new QLineEdit(this);
         userName->setObjectName(ctrlName(ids.userName));
-        CTextLimitValidator::Install(userName, kCredentialLimit);
         auto* password = new QLineEdit(this);
         password->setObjectName(ctrlName(ids.password));
         password->setEchoMode(QLineEdit::Password);
-        CTextLimitValidator::Install(password, kCredentialLimit);
         title->setBuddy(server);
         grid->addWidget(MakeLabel(QStringLiteral("服务器名称："), server), 0, 0);
         grid->addWidget(server, 0, 1);
@@ -138,9 +133,11 @@ bool CProxyPage::SaveData()
 {
     CAppSettings& s = Settings();
     for (const auto& [edits, fields] : {std::pair(m_http, kHttpFields), std::pair(m_https, kHttpsFields)}) {
-        s.*fields.server = edits.server->text();
-        if (!SavePort(edits.port, &(s.*fields.port)))
+        if (!CheckTextLength(edits.server, kServerLimit) || !SavePort(edits.port, &(s.*fields.port))
+            || !CheckTextLength(edits.userName, kCredentialLimit)
+            || !CheckTextLength(edits.password, kCredentialLimit))
             return false;
+        s.*fields.server = edits.server->text();
         s.*fields.userName = edits.userName->text();
         s.*fields.password = edits.password->text();
     }

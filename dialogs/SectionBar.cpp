@@ -50,6 +50,11 @@ void CSectionBar::paintEvent(QPaintEvent*)
     painter.fillRect(inner, Qt::white);
     if (m_figures.state < Prepared)
         return;
+    if (m_figures.fileSize == 0 && m_figures.state == Completed) {
+        // Finished without a size ever told: nothing to place, all of it done.
+        painter.fillRect(inner, kComplete);
+        return;
+    }
     if (m_figures.fileSize == 0) {
         painter.setPen(Qt::black);
         painter.drawText(frame, kTextFlags, QStringLiteral("..."));
@@ -91,7 +96,9 @@ void CSectionBar::PaintAllocation(QPainter& painter, const QRect& inner)
         return;
     const float percent =
         float(double(m_figures.allocated) / double(m_figures.fileSize + DownloadStub::kSize) * 100.0);
-    const int filled = int(float(inner.width() / 100) * percent);
+    // The share of the whole inner width: a width cut to whole hundreds first
+    // would leave a 299-pixel bar two-thirds filled at 100 %.
+    const int filled = std::clamp(int(double(inner.width()) * double(percent) / 100.0), 0, inner.width());
     painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), kAllocated);
     painter.drawText(rect(), kTextFlags, PrintfText("%.1f%%", double(percent)));
 }

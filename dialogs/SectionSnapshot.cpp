@@ -1,5 +1,6 @@
 #include "dialogs/SectionSnapshot.h"
 
+#include "engine/DownloadState.h"
 #include "engine/HttpDownloader.h"
 
 bool SectionSnapshot::IsComplete() const
@@ -7,7 +8,21 @@ bool SectionSnapshot::IsComplete() const
     return m_bIsUnknownLength ? m_bIsReachedZero : m_nRangeStart > m_nRangeEnd;
 }
 
-std::vector<SectionSnapshot> SnapshotSections(const CHttpDownloader& download)
+namespace {
+
+SectionSnapshot WholeFile(uint64_t size)
+{
+    SectionSnapshot whole;
+    whole.m_bIsUnknownLength = size == 0; // a size never told: an open-ended section that reached its end
+    whole.m_bIsReachedZero = true;
+    whole.m_nRangeStart = size;
+    whole.m_nRangeEnd = size == 0 ? 0 : size - 1;
+    return whole;
+}
+
+} // namespace
+
+std::vector<SectionSnapshot> SnapshotSections(const CHttpDownloader& download, int32_t state)
 {
     std::vector<SectionSnapshot> sections;
     const auto lock = download.LockSections();
@@ -26,5 +41,7 @@ std::vector<SectionSnapshot> SnapshotSections(const CHttpDownloader& download)
         copy.m_nTransferRate = section->m_nTransferRate;
         copy.m_nTransferSize = section->m_nTransferSize;
     }
+    if (sections.empty() && state == Completed)
+        sections.push_back(WholeFile(download.m_nFileSize));
     return sections;
 }

@@ -24,5 +24,7 @@ struct SectionSnapshot
 };
 
 // The download's sections, copied under its sections lock, so that a new
-// preparation may replace them while they are shown.
-std::vector<SectionSnapshot> SnapshotSections(const CHttpDownloader& download);
+// preparation may replace them while they are shown. A Completed download
+// without sections (one read back from a list: its stub went with finishing)
+// shows the whole file as its one complete section.
+std::vector<SectionSnapshot> SnapshotSections(const CHttpDownloader& download, int32_t state);

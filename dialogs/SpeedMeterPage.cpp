@@ -51,7 +51,7 @@ void CSpeedMeterPage::CreateControls()
     connect(automatic, &QRadioButton::clicked, this, [this] { EnableFixedMax(false); });
     connect(fixed, &QRadioButton::clicked, this, [this] { EnableFixedMax(true); });
     auto* maxRow = new QHBoxLayout;
-    const SpinEdit max = MakeSpinEdit(kMaxId, kMaxSpinId, kMegabyteDigits, 1, kMaxMegabytes, Qt::AlignLeft);
+    const SpinEdit max = MakeSpinEdit(kMaxId, kMaxSpinId, 1, kMaxMegabytes, Qt::AlignLeft);
     m_pMax = max.edit;
     m_pMaxUpDown = max.upDown;
     maxRow->addWidget(max.box);

@@ -30,6 +30,7 @@ bool ParseContentRange(QStringView text, ContentRange& parsed)
     if (known && (!ParseContentLength(total, length) || length <= to))
         return false;
     parsed.first = from;
+    parsed.last = to;
     parsed.total = known ? std::optional(length) : std::nullopt;
     return true;
 }

@@ -6,11 +6,13 @@
 #include <optional>
 
 // What a Content-Range value "bytes first-last/length" tells: where the answer
-// lands and, unless the length is "*", how long the whole file now is.
+// lands, where it ends and, unless the length is "*", how long the whole file
+// now is.
 struct ContentRange
 {
     uint64_t first = 0;
     std::optional<uint64_t> total;
+    uint64_t last = 0;
 };
 
 // False, leaving parsed as it was, for anything else: another unit, an

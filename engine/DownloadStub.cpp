@@ -7,6 +7,8 @@
 
 #include <QtEndian>
 
+#include <cerrno>
+
 namespace {
 
 constexpr char kMagic[] = {'V', 'R', 'D', '\0'};
@@ -20,6 +22,8 @@ constexpr qsizetype kFileSizeOffset = kUrlOffset + 2 * kUrlUnits; // 4176
 constexpr qsizetype kCountOffset = kFileSizeOffset + 8;           // 4184
 constexpr qsizetype kSectionsOffset = kCountOffset + 4;           // 4188
 constexpr qsizetype kSectionBytes = 28;
+constexpr char kCompleteMark[] = "user.vandrel.complete";
+constexpr qsizetype kCompleteMarkSize = 8;
 static_assert(kSectionsOffset + DownloadStub::kMaxSections * kSectionBytes == DownloadStub::kSize);
 
 template <typename T> T LittleEndianAt(const QByteArray& bytes, qsizetype offset)
@@ -132,4 +136,28 @@ void ReadDownloadStub(const QString& path, DownloadStub& stub)
     if (done != DownloadStub::kSize || !read.Decode(bytes) || read.m_nFileSize != length - DownloadStub::kSize)
         throw CHttpDownloaderException();
     stub = read;
+}
+
+int MarkComplete(PosixFile& file, uint64_t size)
+{
+    char value[kCompleteMarkSize];
+    qToLittleEndian(size, value);
+    return file.setAttribute(kCompleteMark, QByteArrayView(value, kCompleteMarkSize));
+}
+
+bool IsMarkedComplete(const QString& path, uint64_t size)
+{
+    PosixFile file;
+    uint64_t length = 0;
+    bool isRegular = false;
+    QByteArray value;
+    return file.open(path, PosixFile::Access::ReadOnly) == 0 && file.getStatus(&length, &isRegular) == 0
+        && isRegular && length == size && file.readAttribute(kCompleteMark, kCompleteMarkSize, &value) == 0
+        && value.size() == kCompleteMarkSize && qFromLittleEndian<uint64_t>(value.constData()) == size;
+}
+
+int RemoveCompleteMark(PosixFile& file)
+{
+    const int error = file.removeAttribute(kCompleteMark);
+    return error == ENODATA || error == ENOTSUP ? 0 : error;
 }

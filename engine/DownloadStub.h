@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+class PosixFile;
+
 // One section's progress as a download stub records it (28 bytes on disk).
 struct DownloadStubSection
 {
@@ -49,3 +51,17 @@ struct DownloadStub
 // is not the stub's file size plus the stub. Never blocks on a FIFO and never
 // follows a symbolic link.
 void ReadDownloadStub(const QString& path, DownloadStub& stub);
+
+// Finishing cuts the stub before it renames the partial file. So that a stop
+// between the two leaves a file the next start can finish, the partial file is
+// marked complete first: an extended attribute of its own, beside the data and
+// the stub, holding the file size. The mark is set only once the data and the
+// stub that records them all are on disk, so it proves every byte written; a
+// file that merely has the right length proves nothing. Stub readers never
+// see it. ENOTSUP where the file system keeps no extended attributes.
+int MarkComplete(PosixFile& file, uint64_t size);
+// The file at path is regular, size bytes long, and marked complete at that size.
+bool IsMarkedComplete(const QString& path, uint64_t size);
+// A finished file, or a partial file made anew, is marked no more; 0 also when
+// it was not marked.
+int RemoveCompleteMark(PosixFile& file);

@@ -138,6 +138,7 @@ void CHttpDownloader::Reset()
     if (!ownFile.isEmpty())
         RemoveFile(ownFile);
     m_nState = NeedToPrepare;
+    m_bResourceChanged = false;
     m_bGotFileSize = 0;
     m_nFileSize = 0;
     m_bAcceptRanges = 0;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class BinaryReader;
@@ -93,9 +94,6 @@ public:
     void SetETag(const QString& etag);
     ValidatorMatch MatchETag(const QString& etag, bool keepFirst);
     ValidatorMatch MatchLastModified(const SYSTEMTIME& time, bool keepFirst);
-    // The modification time (UTC) of the partial file the download was made
-    // from alone; all zero for any other download.
-    const SYSTEMTIME& GetPartialFileTime() const { return m_timePartialFile; }
 
     // The options that workers read while the user may change them, written by
     // the user-interface thread only through these setters under m_csFields;
@@ -137,8 +135,13 @@ public:
     // Writes the stub behind the data through file; the caller holds m_csStub
     // (or runs alone). 0 or the errno of the failed write, which it does not record.
     int WriteDownloadStub(PosixFile& file) const;
-    // StepOk or StepFailed.
+    // StepOk or StepFailed. A stop or a failure at any step leaves a partial
+    // file with its stub, or one marked complete, which only needs the rename.
     StepResult Finish();
+    // How finishing renames; tests put a failing or stopping rename here, null
+    // restores RenameNoReplace.
+    using RenameFunction = int (*)(const QString& from, const QString& to);
+    static void SetRenameForTest(RenameFunction rename);
 
     // Session and request; preparing.
     // A layer call that fails while the terminate event is set gives StepStopped
@@ -165,6 +168,33 @@ public:
     // Follows redirects and learns the download URL, title, size, resume support
     // and last-modified time, without reading a body.
     StepResult Prepare();
+
+    // Proving which version of the file a run continues.
+    // What asking the URL as entered again gave: where the answer came from and
+    // its validators, which the run's requests then carry.
+    struct PreparedAnswer
+    {
+        QString url;
+        QString etag;
+        SYSTEMTIME modified;
+    };
+    // Asks the URL as entered again for a download that holds a file of its
+    // size already; an answer of another size is a changed resource. Changes
+    // nothing in the download but through a failure's error.
+    StepResult PrepareAgain(CDownloadError& error, PreparedAnswer& answer);
+    // Asks url for bytes the partial file holds already and compares them:
+    // another version fails as a changed resource. StepOk also when nothing is
+    // held, or the download is not resumable, since nothing can mix then.
+    StepResult ProveVersion(const QString& url, CDownloadError& error);
+    void AdoptAnswer(const PreparedAnswer& answer);
+    // A section refused at the download URL (401, 403, 404, 410): once a run the
+    // URL as entered is prepared again (a signed target expires) and the run goes
+    // on when the version is the same. Empty when nothing was done, so that the
+    // refusal stands; StepOk when the section may ask again at the new URL.
+    std::optional<StepResult> PrepareAgainAfterRefusal(const QString& refusedUrl, CDownloadError& error);
+    // The file on the server is no longer the one on disk: the error, a stop of
+    // the whole run, and every later Start fails alike until Reset.
+    void MarkResourceChanged(CDownloadError& error);
 
     // Run lifecycle.
     // Begins a run on a new worker, unless one runs or the download is
@@ -199,8 +229,12 @@ protected:
 
 private:
     void DownloadThreadProc(bool isFirst) noexcept;
+    bool FirstSteps();
     void PrepareStep();
     void AllocateStep();
+    bool ContinueStep();
+    StepResult ContinueAttempt();
+    bool HeldBytes(uint64_t& first, uint64_t& count) const;
     CSection* TakeSection();
     void ChainWorker();
     void TransferSection(CSection& section);
@@ -221,6 +255,13 @@ private:
     uint64_t m_nRunStartTicks = 0; // monotonic clock at Start
     std::atomic<int32_t> m_nWholeBodySection{-1}; // ClaimWholeBody; -1 = none in this run
     std::atomic<int> m_nChainError{0};            // errno of a worker the chain could not create
+    // Held while a section's refusal has the URL as entered asked again, so that
+    // the other refused sections wait for its outcome.
+    std::mutex m_csPrepareAgain;
+    bool m_bPreparedAgain = false; // m_csPrepareAgain: this run did so already
+    // A run found the server's file changed; only Reset forgets it. Never stored:
+    // after a restart the comparison of bytes finds it again.
+    std::atomic<bool> m_bResourceChanged{false};
 
 public:
     // The fields, in the order the inspector lists them.
@@ -266,7 +307,6 @@ private:
     void CloseSession();
 
     QString m_strETag;          // m_csFields; never stored
-    SYSTEMTIME m_timePartialFile; // set once by the constructor
     mutable std::mutex m_csFields;
     mutable std::mutex m_csSections;
     // Which proxy the open session goes through (for proxy access): the HTTPS

@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 
@@ -18,6 +19,8 @@ constexpr uint64_t kAllocationBlock = 100 * 1024 * 1024;
 // Beyond this the data and the stub pass the largest file offset.
 constexpr uint64_t kMaxFileSize = uint64_t(std::numeric_limits<int64_t>::max()) - DownloadStub::kSize;
 constexpr uint32_t kMaxCounter = std::numeric_limits<uint32_t>::max();
+
+std::atomic<CHttpDownloader::RenameFunction> g_rename{&RenameNoReplace};
 
 // Creates the first partial-file name that nothing has, a dangling symbolic link
 // counting as taken; the exclusive create makes the test and the creation one step.
@@ -71,10 +74,43 @@ int MoveToFreeName(const QString& from, const QString& folder, const QString& ti
 {
     for (uint32_t counter = 0;; ++counter) {
         *path = FinalFilePath(folder, title, counter);
-        const int error = RenameNoReplace(from, *path);
+        const int error = g_rename.load()(from, *path);
         if (error != EEXIST || counter == kMaxCounter)
             return error;
     }
+}
+
+// The stub goes only after every byte it records, and the stub itself, are on
+// disk and the file is marked complete: a stop or a failed rename after the cut
+// leaves a file that the next start finishes. A file system without marks
+// cannot keep that proof; its file is cut unmarked, and so is one that does
+// not end in a stub.
+int CutStub(PosixFile& file, uint64_t size)
+{
+    uint64_t length = 0;
+    bool isRegular = false;
+    if (const int error = file.getStatus(&length, &isRegular))
+        return error;
+    if (length == size + DownloadStub::kSize) {
+        if (const int error = file.sync())
+            return error;
+        const int marked = MarkComplete(file, size);
+        if (marked != 0 && marked != ENOTSUP)
+            return marked;
+        if (const int error = marked == 0 ? file.sync() : 0)
+            return error;
+    }
+    return file.truncate(size);
+}
+
+// The new name is on the disk before the list can record the download as
+// completed under it: a power cut must not leave a completed download whose
+// file still has the partial file's name.
+void SyncFolder(const QString& folder)
+{
+    PosixFile directory;
+    if (directory.open(folder, PosixFile::Access::ReadOnly) == 0)
+        directory.sync();
 }
 
 void StampLastModified(const CHttpDownloader& download, PosixFile& file)
@@ -105,9 +141,12 @@ StepResult CHttpDownloader::AllocateFile()
         error = CreateFreePartialFile(file, folder, title, &path);
     } else {
         error = file.open(path, PosixFile::Access::CreateTruncate, PosixFile::NewFileMode::Private);
-        // One kept from an older run may have been made readable to others.
-        if (!error)
+        // One kept from an older run may have been made readable to others,
+        // or marked complete by a finishing that was stopped.
+        if (!error) {
             file.makePrivate();
+            error = RemoveCompleteMark(file);
+        }
     }
     SetLocalFileName(path);
     if (error) {
@@ -167,7 +206,7 @@ StepResult CHttpDownloader::Finish()
         return StepFailed;
     }
     if (IsResumable()) {
-        if (const int error = file.truncate(m_nFileSize)) {
+        if (const int error = CutStub(file, m_nFileSize)) {
             m_pError->SetSystemError(TextId::AllocateFileFailed, error);
             return StepFailed;
         }
@@ -180,8 +219,15 @@ StepResult CHttpDownloader::Finish()
         return StepFailed;
     }
     // Now an ordinary file of the user's, without the stub: the mode any new file
-    // would get. A file system without modes keeps its own.
+    // would get, and no mark. A file system without modes keeps its own.
+    RemoveCompleteMark(file);
     file.makeOrdinary();
+    SyncFolder(folder);
     SetLocalFileName(finalPath);
     return StepOk;
+}
+
+void CHttpDownloader::SetRenameForTest(RenameFunction rename)
+{
+    g_rename = rename ? rename : &RenameNoReplace;
 }

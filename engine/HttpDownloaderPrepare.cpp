@@ -9,11 +9,17 @@
 #include "engine/Url.h"
 #include "platform/ParseUrl.h"
 
+#include <QUrl>
+
 using namespace inet;
 
 namespace {
 
-constexpr int kMaxRedirects = 6;
+// One rule for redirects, whoever follows them: this loop, which sees every hop
+// when HandleRedirectInternally is on, and the HTTP layer, which follows them
+// itself when it is off (platform/inet/Inet.h), both follow 301, 302, 303, 307
+// and 308, at most 10 hops. To a GET, 303 means what 302 does.
+constexpr int kMaxRedirects = 10;
 constexpr QStringView kByteRanges = u"bytes";
 const QString kUntitled = u"Untitled"_qs;
 
@@ -24,7 +30,7 @@ bool IsAnswer(int32_t status)
 
 bool IsRedirect(int32_t status)
 {
-    return status == 301 || status == 302 || status == 307 || status == 308;
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // The first name Content-Disposition offers that makes a safe one; empty when none.
@@ -41,28 +47,31 @@ QString OfferedFileName(HINTERNET request)
     return {};
 }
 
-// Where the answer came from, the redirects that the layer followed included;
-// the URL requested when the layer cannot tell.
-CUrl AnsweredUrl(HINTERNET request, const CUrl& requested)
+// Where the answer came from, the redirects that the layer followed included:
+// the URL that every section of the run asks. The URL requested when the layer
+// followed none (kept as written), cannot tell, or gives one that a list record
+// cannot hold.
+QString AnsweredUrl(HINTERNET request, const QString& requested)
 {
-    QString url;
-    CUrl answered;
-    if (QueryOptionString(request, INTERNET_OPTION_URL, url)
-        && ParseUrl(url, answered.m_nServiceType, answered.m_strServer, answered.m_strObject, answered.m_nPort))
-        return answered;
-    return requested;
+    QString answered;
+    CUrl parts;
+    if (!QueryOptionString(request, INTERNET_OPTION_URL, answered) || QUrl(answered) == QUrl(requested)
+        || answered.size() > CHttpDownloader::kMaxStoredTextLength
+        || !ParseUrl(answered, parts.m_nServiceType, parts.m_strServer, parts.m_strObject, parts.m_nPort))
+        return requested;
+    return answered;
 }
 
 // A name the server gives wins over one already chosen; either way it must be
 // safe to create in the download folder.
-QString ChooseTitle(const QString& chosen, HINTERNET request, const CUrl& requested)
+QString ChooseTitle(const QString& chosen, HINTERNET request, const CUrl& answered)
 {
     const QString offered = OfferedFileName(request);
     if (!offered.isEmpty())
         return offered;
     if (!chosen.isEmpty())
         return chosen;
-    const QString fromUrl = SafeFileName(AnsweredUrl(request, requested).GetDecodedFileName());
+    const QString fromUrl = SafeFileName(answered.GetDecodedFileName());
     return fromUrl.isEmpty() ? kUntitled : fromUrl;
 }
 
@@ -79,13 +88,22 @@ SYSTEMTIME LastModified(HINTERNET request)
     return QueryLastModified(request, time) ? time : ClockLastModified();
 }
 
-StepResult TakeAnswer(CHttpDownloader& download, const QString& url, const CUrl& parts, HINTERNET request)
+bool RefuseHtml(CDownloadError& error, HINTERNET request)
 {
-    download.SetDownloadUrl(url);
-    if (Setting(&CAppSettingsBase::StopIfHtmlContentReturned) && IsHtmlAnswer(request)) {
-        download.m_pError->SetError(TextId::HtmlReturned, TextId::None);
+    if (!Setting(&CAppSettingsBase::StopIfHtmlContentReturned) || !IsHtmlAnswer(request))
+        return false;
+    error.SetError(TextId::HtmlReturned, TextId::None);
+    return true;
+}
+
+StepResult TakeAnswer(CHttpDownloader& download, const QString& url, HINTERNET request)
+{
+    const QString answered = AnsweredUrl(request, url);
+    download.SetDownloadUrl(answered);
+    if (RefuseHtml(*download.m_pError, request))
         return StepFailed;
-    }
+    CUrl parts;
+    ParseUrl(answered, parts.m_nServiceType, parts.m_strServer, parts.m_strObject, parts.m_nPort);
     download.SetFileTitle(ChooseTitle(download.GetFileTitle(), request, parts));
     download.m_bAcceptRanges = AcceptsRanges(request);
     uint64_t size = 0;
@@ -96,20 +114,40 @@ StepResult TakeAnswer(CHttpDownloader& download, const QString& url, const CUrl&
     return StepOk;
 }
 
+// A later run's answer: the file must have the size of the one on disk; which
+// version it is, the bytes tell (ProveVersion), not the validators a former run
+// recorded, which another mirror gives otherwise for the same bytes.
+StepResult TakeAnswerAgain(CHttpDownloader& download, CDownloadError& error, const QString& url,
+                           HINTERNET request, CHttpDownloader::PreparedAnswer& answer)
+{
+    if (RefuseHtml(error, request))
+        return StepFailed;
+    uint64_t size = 0;
+    if (download.m_bGotFileSize && QueryContentLength(request, size) && size != download.m_nFileSize) {
+        download.MarkResourceChanged(error);
+        return StepFailed;
+    }
+    answer.url = AnsweredUrl(request, url);
+    answer.etag = QueryETag(request);
+    answer.modified = LastModified(request);
+    return StepOk;
+}
+
 // On StepOk, url is the next one to request.
-StepResult FollowRedirect(CHttpDownloader& download, HINTERNET request, int& redirectsLeft, QString& url)
+StepResult FollowRedirect(CHttpDownloader& download, CDownloadError& error, HINTERNET request,
+                          int& redirectsLeft, QString& url)
 {
     if (redirectsLeft == 0) {
-        download.m_pError->SetError(TextId::PrepareFailed, TextId::TooManyRedirects);
+        error.SetError(TextId::PrepareFailed, TextId::TooManyRedirects);
         return StepFailed;
     }
     QString location;
     if (!QueryInfoString(request, HTTP_QUERY_LOCATION, location))
-        return download.InternetFailure(TextId::LocationQueryFailed, StepRetry);
+        return download.InternetFailure(TextId::LocationQueryFailed, StepRetry, &error);
     QString next = ResolveUrl(url, location);
     // Stored, it would make the download list unreadable.
     if (next.size() > CHttpDownloader::kMaxStoredTextLength) {
-        download.m_pError->SetError(TextId::PrepareFailed, TextId::UrlTooLong);
+        error.SetError(TextId::PrepareFailed, TextId::UrlTooLong);
         return StepFailed;
     }
     url = std::move(next);
@@ -117,38 +155,54 @@ StepResult FollowRedirect(CHttpDownloader& download, HINTERNET request, int& red
     return StepOk;
 }
 
-StepResult RefuseStatus(CHttpDownloader& download, int32_t status)
+StepResult RefuseStatus(CDownloadError& error, int32_t status)
 {
-    download.m_pError->SetError(TextId::PrepareFailed, StatusCodeDetail(status));
+    error.SetError(TextId::PrepareFailed, StatusCodeDetail(status));
     return StepFailed;
+}
+
+// Asks the URL as entered, following redirects, and hands the answer (200 or
+// 206) to take with the URL that was requested for it. Failures go to error.
+template <class Take>
+StepResult AskEnteredUrl(CHttpDownloader& download, CDownloadError& error, Take take)
+{
+    QString url = download.m_strUrl;
+    int redirectsLeft = kMaxRedirects;
+    for (;;) {
+        if (download.m_pTerminateEvent->isSet())
+            return StepStopped;
+        CUrl parts;
+        HINTERNET connect = nullptr;
+        HINTERNET request = nullptr;
+        StepResult result = download.OpenRequest(true, url, parts, connect, request, &error);
+        if (result != StepOk)
+            return result;
+        int32_t status = 0;
+        result = download.SendRequestAndQueryStatus(connect, request, status, &error);
+        if (result != StepOk)
+            return result;
+        const bool redirect = IsRedirect(status);
+        result = IsAnswer(status) ? take(url, request)
+            : redirect            ? FollowRedirect(download, error, request, redirectsLeft, url)
+                                  : RefuseStatus(error, status);
+        // The body is never read.
+        CHttpDownloader::CloseRequest(connect, request);
+        if (result != StepOk || !redirect)
+            return result;
+    }
 }
 
 } // namespace
 
 StepResult CHttpDownloader::Prepare()
 {
-    QString url = m_strUrl;
-    int redirectsLeft = kMaxRedirects;
-    for (;;) {
-        if (m_pTerminateEvent->isSet())
-            return StepStopped;
-        CUrl parts;
-        HINTERNET connect = nullptr;
-        HINTERNET request = nullptr;
-        StepResult result = OpenRequest(true, url, parts, connect, request);
-        if (result != StepOk)
-            return result;
-        int32_t status = 0;
-        result = SendRequestAndQueryStatus(connect, request, status);
-        if (result != StepOk)
-            return result;
-        const bool redirect = IsRedirect(status);
-        result = IsAnswer(status) ? TakeAnswer(*this, url, parts, request)
-            : redirect            ? FollowRedirect(*this, request, redirectsLeft, url)
-                                  : RefuseStatus(*this, status);
-        // The body is never read.
-        CloseRequest(connect, request);
-        if (result != StepOk || !redirect)
-            return result;
-    }
+    return AskEnteredUrl(*this, *m_pError,
+                         [this](const QString& url, HINTERNET request) { return TakeAnswer(*this, url, request); });
+}
+
+StepResult CHttpDownloader::PrepareAgain(CDownloadError& error, PreparedAnswer& answer)
+{
+    return AskEnteredUrl(*this, error, [&](const QString& url, HINTERNET request) {
+        return TakeAnswerAgain(*this, error, url, request, answer);
+    });
 }

@@ -94,15 +94,11 @@ void RebuildFromStub(CHttpDownloader& download, const DownloadStub& stub)
         AppendSection(download, stub.m_sections[i], stub.m_nFileSize == 0);
 }
 
-// Every section was complete and the stub already cut: only the rename was left.
-bool IsAwaitingRename(const CHttpDownloader& download, int32_t storedState, const QString& partial)
-{
-    const bool complete = storedState == Transferred || storedState == Finishing || storedState == FinishingFailed;
-    return complete && uint64_t(QFileInfo(partial).size()) == download.m_nFileSize;
-}
-
-// Picks up an unfinished download where its partial file says it stands.
-void RestoreProgress(CHttpDownloader& download, int32_t storedState)
+// Picks up an unfinished download where its partial file says it stands. A
+// partial file that finishing cut after marking it complete needs only the
+// rename, whatever state the list kept: the list may have been saved long
+// before the finishing.
+void RestoreProgress(CHttpDownloader& download)
 {
     const QString stored = download.GetLocalFileName();
     if (stored.isEmpty())
@@ -124,7 +120,7 @@ void RestoreProgress(CHttpDownloader& download, int32_t storedState)
         download.m_nState = Paused;
         return;
     }
-    if (IsAwaitingRename(download, storedState, partial)) {
+    if (IsMarkedComplete(partial, download.m_nFileSize)) {
         download.m_nState = FinishingFailed;
         return;
     }
@@ -148,11 +144,10 @@ CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadOwner* owner)
     Init();
     m_pOwner = owner;
     ReadRecord(*this, archive);
-    const int32_t storedState = m_nState;
-    if (storedState == Completed)
+    if (m_nState == Completed)
         return;
     m_nState = NeedToPrepare;
-    RestoreProgress(*this, storedState);
+    RestoreProgress(*this);
 }
 
 CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadOwner* owner)
@@ -174,9 +169,6 @@ CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadOwner* own
     RebuildFromStub(*this, stub);
     m_strDownloadLocation = partialFile.left(slash);
     m_strFileTitle = SafeStoredFileName(WithoutPartialFileSuffix(partialFile.mid(slash + 1)));
-    // A file changed on the server after this one was last written shows in a
-    // later Last-Modified, the only hint a partial file alone can give.
-    m_timePartialFile = SystemTimeFromDateTime(QFileInfo(partialFile).lastModified().toUTC());
     m_nState = Paused;
 }
 

@@ -43,8 +43,12 @@ void CHttpDownloader::Start(bool justGetInfo)
     m_nLastStubWrittenSize = m_nState == Transferred ? uint64_t(m_nFileSize) : GetDownloadedSize();
     {
         const auto lock = LockSections();
-        for (const auto& section : m_sections)
+        // A new run's failures are its own.
+        for (const auto& section : m_sections) {
             section->m_bIsAssigned = 0;
+            section->m_bIsFailed = 0;
+            section->m_bFailedForGood = false;
+        }
     }
     if (!m_pWriteQueue)
         m_pWriteQueue = std::make_unique<CWriteQueue>();
@@ -55,6 +59,10 @@ void CHttpDownloader::Start(bool justGetInfo)
     m_nOutstanding = 1;
     m_nWholeBodySection = -1;
     m_nChainError = 0;
+    {
+        std::lock_guard lock(m_csPrepareAgain);
+        m_bPreparedAgain = false;
+    }
     {
         std::lock_guard lock(m_csState);
         m_bEnding = false;
@@ -98,12 +106,8 @@ void CHttpDownloader::LaunchWorker(bool isFirst)
 void CHttpDownloader::DownloadThreadProc(bool isFirst) noexcept
 {
     try {
-        if (isFirst) {
-            m_nDownloadStartingTime = GetSystemTimeAsFileTime();
-            PrepareStep();
-            AllocateStep();
-        }
-        RunSection();
+        if (!isFirst || FirstSteps())
+            RunSection();
     } catch (...) {
         FailRun();
     }
@@ -112,6 +116,22 @@ void CHttpDownloader::DownloadThreadProc(bool isFirst) noexcept
     // the download again, which may already be ended, deleted or started anew.
     if (m_nOutstanding.fetch_sub(1) == 1)
         EndRun();
+}
+
+// False when the run goes no further than them.
+bool CHttpDownloader::FirstSteps()
+{
+    m_nDownloadStartingTime = GetSystemTimeAsFileTime();
+    if (m_bResourceChanged) {
+        m_pError->SetError(TextId::BadContentLength, TextId::ResourceChanged);
+        SetRunState(TransferringFailed);
+        return false;
+    }
+    const int32_t state = m_nState;
+    const bool continues = state == FileAllocated || state == TransferringFailed || state == Paused;
+    PrepareStep();
+    AllocateStep();
+    return !continues || ContinueStep();
 }
 
 void CHttpDownloader::PrepareStep()
@@ -174,6 +194,61 @@ void CHttpDownloader::AllocateStep()
         SetRunState(FileAllocatingFailed);
         break;
     }
+}
+
+// A run that goes on with bytes a former run (or this program's former start)
+// left asks the URL as entered again, since a signed target expires and a
+// mirror network may send it elsewhere, and proves that the file there is the
+// one on disk before a byte is written. Shown as Transferring meanwhile, so
+// that a failure keeps what is on disk for the next run.
+bool CHttpDownloader::ContinueStep()
+{
+    const int32_t state = m_nState;
+    if (m_bJustGetInfo || !IsResumable())
+        return true;
+    SetRunState(Transferring);
+    if (OpenSession() != StepOk) {
+        SetRunState(TransferringFailed);
+        return false;
+    }
+    for (int32_t attempt = 1; attempt <= Setting(&CAppSettingsBase::MaxAttempts); ++attempt) {
+        m_pError->Clear();
+        switch (ContinueAttempt()) {
+        case StepOk:
+            SetRunState(state);
+            return true;
+        case StepStopped:
+            SetRunState(state);
+            return false;
+        case StepFailed:
+            SetRunState(TransferringFailed);
+            return false;
+        case StepRetry:
+            if (m_pTerminateEvent->waitFor(Setting(&CAppSettingsBase::PauseBetweenAttempts))) {
+                SetRunState(state);
+                return false;
+            }
+            break;
+        }
+    }
+    SetRunState(TransferringFailed);
+    return false;
+}
+
+// A section left that has bytes right before its start compares them before
+// it writes; when none has, the run compares bytes it holds elsewhere first.
+StepResult CHttpDownloader::ContinueAttempt()
+{
+    PreparedAnswer answer;
+    StepResult result = PrepareAgain(*m_pError, answer);
+    const bool sectionsCompare = std::all_of(m_sections.begin(), m_sections.end(), [](const auto& section) {
+        return section->IsComplete() || section->BytesOnDiskBefore() > 0;
+    });
+    if (result == StepOk && !sectionsCompare)
+        result = ProveVersion(answer.url, *m_pError);
+    if (result == StepOk)
+        AdoptAnswer(answer);
+    return result;
 }
 
 void CHttpDownloader::RunSection()

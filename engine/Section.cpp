@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 using namespace inet;
 
@@ -36,10 +37,6 @@ constexpr QStringView kMultipartType = u"multipart/byteranges";
 // A Retry-After this long or longer is not waited for; the usual pause is.
 constexpr uint64_t kRetryAfterLimitSeconds = 60;
 constexpr int32_t kMsPerSecond = 1000;
-// Bytes before a section's start that are asked for again on every resume and
-// compared with the partial file: a changed file that kept its validators, or a
-// partial file without any, shows there.
-constexpr uint64_t kOverlapSize = 64 * 1024;
 
 int32_t SpeedDelay(int32_t mode)
 {
@@ -107,6 +104,12 @@ bool QueryContentRange(HINTERNET request, ContentRange& range)
     return QueryInfoString(request, HTTP_QUERY_CONTENT_RANGE, text) && ParseContentRange(text, range);
 }
 
+// Answers that a signed or a mirror's URL gives once it no longer serves the file.
+bool IsRefusedUrl(int32_t status)
+{
+    return status == 401 || status == 403 || status == 404 || status == 410;
+}
+
 // 503 and 429 answers that mean "not one more connection now".
 bool IsServerBusy(int32_t status)
 {
@@ -146,6 +149,7 @@ const char* SectionStatusName(int32_t status)
 // What one attempt asks for and what it does with the answer.
 struct CSection::Attempt
 {
+    QString url;            // the download URL asked
     bool ranged = false;    // a Range header is sent
     bool wholeFile = false; // the section takes the whole file: a plain GET
     uint64_t first = 0;     // the first byte asked for
@@ -153,6 +157,10 @@ struct CSection::Attempt
     IfRange sent = IfRange::None;
     Body body = Body::Section;
     uint64_t writeFrom = 0; // where the body's bytes after the overlap belong
+    // A part that ends elsewhere than the section: the last byte of it the
+    // section takes, and whether the part goes on past the section.
+    uint64_t partLast = kNoLimit;
+    bool runsPast = false;
 };
 
 // The read loop's own state, for one attempt. Reads leave their bytes where
@@ -187,6 +195,7 @@ struct CSection::ReadLoop
     }
 
     const bool wholeFile;
+    bool runsPast = false; // the body goes on past the section: read only up to its end
     RelaxedAtomic<uint64_t> wholeWritten; // the whole file's bytes on disk
     BodyReader reader;
     CWriteQueue::Lane lane;
@@ -211,18 +220,34 @@ bool CSection::IsComplete() const
     return m_bIsUnknownLength ? m_bIsReachedZero != 0 : m_nRangeStart > m_nRangeEnd;
 }
 
+// A server that caps its answers sends the section in parts: each part that
+// brought bytes is followed at once by a request for the rest, within the same
+// attempt. The first part proved the version, so the rest asks for no overlap:
+// a cap below the overlap would otherwise never move the section on.
 StepResult CSection::Transfer()
+{
+    for (bool continuing = false;; continuing = true) {
+        const uint64_t start = m_nRangeStart;
+        bool capped = false;
+        const StepResult result = TransferPart(continuing, &capped);
+        if (result != StepOk || !capped || m_nRangeStart == start)
+            return result;
+    }
+}
+
+StepResult CSection::TransferPart(bool continuing, bool* capped)
 {
     CHttpDownloader& download = *m_pDownloader;
     m_nServerBusyWaitMs = -1;
     m_nLastStatus = Connecting;
     RequestHandles handles;
     CUrl url;
-    StepResult result = download.OpenRequest(false, download.GetDownloadUrl(), url, handles.connect,
-                                             handles.request, &m_error);
+    const QString downloadUrl = download.GetDownloadUrl();
+    StepResult result = download.OpenRequest(false, downloadUrl, url, handles.connect, handles.request, &m_error);
     if (result != StepOk)
         return result;
-    Attempt attempt = PlanAttempt();
+    Attempt attempt = PlanAttempt(continuing);
+    attempt.url = downloadUrl;
     AddRangeHeaders(handles.request, attempt);
     m_nLastStatus = SendingRequest;
     int32_t status = 0;
@@ -231,13 +256,14 @@ StepResult CSection::Transfer()
         result = CheckAnswer(handles.request, status, attempt);
     if (result != StepOk || attempt.body == Body::Left)
         return result;
+    *capped = attempt.partLast < m_nRangeEnd;
     return Receive(handles.request, attempt);
 }
 
 // The rest of the section, and before it up to kOverlapSize bytes that are on
-// disk already, for a download with a stub; the whole file, unranged, for the
-// section that takes it.
-CSection::Attempt CSection::PlanAttempt() const
+// disk already, for a download with a stub unless the attempt goes on after a
+// capped part; the whole file, unranged, for the section that takes it.
+CSection::Attempt CSection::PlanAttempt(bool continuing) const
 {
     Attempt attempt;
     attempt.first = m_nRangeStart;
@@ -248,7 +274,7 @@ CSection::Attempt CSection::PlanAttempt() const
         return attempt;
     }
     attempt.ranged = true;
-    if (m_pDownloader->IsResumable())
+    if (m_pDownloader->IsResumable() && !continuing)
         attempt.overlap = std::min(kOverlapSize, BytesOnDiskBefore());
     attempt.first -= attempt.overlap;
     return attempt;
@@ -284,7 +310,7 @@ StepResult CSection::CheckAnswer(HINTERNET request, int32_t status, Attempt& att
 {
     CHttpDownloader& download = *m_pDownloader;
     if (status != 200 && status != 206)
-        return RefuseStatus(request, status);
+        return RefuseStatus(request, status, attempt);
     if (download.m_pTerminateEvent->isSet())
         return StepStopped;
     const bool fits = !attempt.wholeFile && AnswerFitsSection(request, status, attempt);
@@ -321,13 +347,23 @@ StepResult CSection::CheckAnswer(HINTERNET request, int32_t status, Attempt& att
 // A range of a resumable download refused as unsatisfiable lies past the end of
 // a file that shrank. A server busy with this download's other sections has met
 // its limit on connections, which is no failure; busy otherwise, it may have
-// room on a later attempt. Every other status fails the section.
-StepResult CSection::RefuseStatus(HINTERNET request, int32_t status)
+// room on a later attempt. A download URL that refuses may have expired: the
+// run finds the file anew from the URL as entered. Every other status fails
+// the section.
+StepResult CSection::RefuseStatus(HINTERNET request, int32_t status, const Attempt& attempt)
 {
     CHttpDownloader& download = *m_pDownloader;
     if (status == 416 && download.IsResumable() && download.m_bGotFileSize && !m_bIsUnknownLength
         && m_nRangeEnd < download.m_nFileSize)
         return FailChangedResource();
+    if (IsRefusedUrl(status)) {
+        if (const std::optional<StepResult> again = download.PrepareAgainAfterRefusal(attempt.url, m_error)) {
+            if (*again != StepOk)
+                return *again;
+            m_nServerBusyWaitMs = 0;
+            return StepRetry;
+        }
+    }
     if (IsServerBusy(status) && AnotherSectionTransfers()) {
         m_nServerBusyWaitMs = ServerBusyWaitMs(request);
         return StepRetry;
@@ -338,8 +374,9 @@ StepResult CSection::RefuseStatus(HINTERNET request, int32_t status)
 
 // A partial answer must start at the first byte asked for; a whole one fits a
 // resumable download only while that is byte 0; and a resumable download's
-// answer must be as long as what was asked for.
-bool CSection::AnswerFitsSection(HINTERNET request, int32_t status, const Attempt& attempt) const
+// answer must be as long as what was asked for, or be a part of the file that
+// ends elsewhere.
+bool CSection::AnswerFitsSection(HINTERNET request, int32_t status, Attempt& attempt) const
 {
     const bool resumable = m_pDownloader->IsResumable();
     if (status == 206) {
@@ -347,6 +384,8 @@ bool CSection::AnswerFitsSection(HINTERNET request, int32_t status, const Attemp
         if (ContentTypeContains(request, kMultipartType) || !QueryContentRange(request, range)
             || range.first != attempt.first)
             return false;
+        if (resumable && !m_bIsUnknownLength && range.last != m_nRangeEnd)
+            return FitsAsOtherPart(request, range, attempt);
     } else if (resumable && attempt.first != 0) {
         return false;
     }
@@ -354,6 +393,20 @@ bool CSection::AnswerFitsSection(HINTERNET request, int32_t status, const Attemp
         return true;
     const uint64_t left = m_bIsUnknownLength ? 0 : m_nRangeEnd - attempt.first + 1;
     return HeaderAbsentOrIs(request, HTTP_QUERY_CONTENT_LENGTH, left);
+}
+
+// A part that starts where it was asked for and names the download's size is
+// the file's, wherever it ends: a server that caps its answers ends it early
+// (the rest is asked for again), one that answers up to the end of the file
+// late (the section takes its own bytes and stops reading).
+bool CSection::FitsAsOtherPart(HINTERNET request, const ContentRange& range, Attempt& attempt) const
+{
+    if (range.total != uint64_t(m_pDownloader->m_nFileSize)
+        || !HeaderAbsentOrIs(request, HTTP_QUERY_CONTENT_LENGTH, range.last - range.first + 1))
+        return false;
+    attempt.partLast = std::min(range.last, m_nRangeEnd);
+    attempt.runsPast = range.last > m_nRangeEnd;
+    return true;
 }
 
 // A server that ignores ranges sends the whole file, as long as it was.
@@ -367,10 +420,8 @@ bool CSection::IsWholeFile(HINTERNET request, int32_t status) const
 // The file on the server is no longer the one the download holds: a partial
 // answer gives another size, another ETag or another time than the download
 // recorded from the server; a whole answer to If-Range does not repeat the
-// validator sent (the server found it changed); or the first time a download
-// from a partial file alone learns is later than that file, with no bytes on
-// disk to compare. A whole body taken from its first byte mixes nothing, so it
-// is not asked.
+// validator sent (the server found it changed). A whole body taken from its
+// first byte mixes nothing, so it is not asked.
 bool CSection::AnswersAnotherVersion(HINTERNET request, int32_t status, const Attempt& attempt) const
 {
     CHttpDownloader& download = *m_pDownloader;
@@ -390,12 +441,7 @@ bool CSection::AnswersAnotherVersion(HINTERNET request, int32_t status, const At
         return true;
     if (!dated)
         return false;
-    const CHttpDownloader::ValidatorMatch time = download.MatchLastModified(modified, partial);
-    if (time == CHttpDownloader::ValidatorMatch::Other)
-        return true;
-    const SYSTEMTIME& partialFile = download.GetPartialFileTime();
-    return partial && time == CHttpDownloader::ValidatorMatch::First && attempt.overlap == 0
-        && partialFile.wYear != 0 && !SystemTimeLessOrEqual(modified, partialFile);
+    return download.MatchLastModified(modified, partial) == CHttpDownloader::ValidatorMatch::Other;
 }
 
 // Without a stub a whole body (200) is simply taken from its first byte on.
@@ -408,8 +454,7 @@ bool CSection::RestartsFromFirstByte(int32_t status) const
 // whatever StopDownloadOnSectionFail says, and stays failed until it is reset.
 StepResult CSection::FailChangedResource()
 {
-    m_error.SetError(TextId::BadContentLength, TextId::ResourceChanged);
-    m_pDownloader->m_pTerminateEvent->set();
+    m_pDownloader->MarkResourceChanged(m_error);
     return StepFailed;
 }
 
@@ -457,7 +502,8 @@ StepResult CSection::ReadBody(HINTERNET request, PosixFile& file, const Attempt&
 {
     const bool wholeFile = attempt.body == Body::WholeFile;
     ReadLoop loop(request, *m_pDownloader->m_pWriteQueue, file, m_nRangeStart, wholeFile, attempt.writeFrom,
-                  wholeFile ? m_pDownloader->m_nFileSize - 1 : m_nRangeEnd);
+                  wholeFile ? m_pDownloader->m_nFileSize - 1 : std::min(m_nRangeEnd, attempt.partLast));
+    loop.runsPast = attempt.runsPast;
     loop.windowSecond = CSteadyClock::WholeSeconds();
     TakeSettings(loop);
     m_nTransferSize = loop.bufferSize;
@@ -549,8 +595,8 @@ StepResult CSection::ReadUntilOut(PosixFile& file, ReadLoop& loop, bool* ended)
         loop.received += read;
         if (read == 0)
             *ended = true;
-        else if (const StepResult result = Keep(loop, read); result != StepOk)
-            return result;
+        else if (!Keep(loop, read))
+            return loop.runsPast ? StepOk : OverrunsSection();
         if (loop.speedMode != SpeedUnlimited && LimitSpeed(loop.speedMode))
             return StepStopped;
         if (*ended)
@@ -610,16 +656,19 @@ bool CSection::PrepareBuffer(ReadLoop& loop)
 }
 
 // Takes the bytes just read into what is gathered, as far as the section goes;
-// bytes beyond it fail the attempt and are never written.
-StepResult CSection::Keep(ReadLoop& loop, uint32_t read)
+// bytes beyond it are never written. False when there were such bytes.
+bool CSection::Keep(ReadLoop& loop, uint32_t read)
 {
     const uint64_t kept = std::min<uint64_t>(read, Room(loop, loop.next + loop.gathered));
     loop.gathered += size_t(kept);
-    if (kept < read) {
-        m_error.SetError(TextId::BadContentLength, TextId::ResourceChanged);
-        return StepFailed;
-    }
-    return StepOk;
+    return kept == read;
+}
+
+// A body longer than it said fails the attempt.
+StepResult CSection::OverrunsSection()
+{
+    m_error.SetError(TextId::BadContentLength, TextId::ResourceChanged);
+    return StepFailed;
 }
 
 // Queues what is gathered once the section's earlier buffer is written. The

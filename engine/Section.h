@@ -10,6 +10,7 @@
 
 class CHttpDownloader;
 class PosixFile;
+struct ContentRange;
 
 // The step a section's worker is taking (CSection::m_nLastStatus); the names are
 // printed by the inspector, spellings included.
@@ -37,6 +38,11 @@ const char* SectionStatusName(int32_t status);
 class CSection
 {
 public:
+    // Bytes on disk that are asked for again and compared before a resume
+    // writes anything: a changed file that kept its validators, or a partial
+    // file without any, shows there.
+    static constexpr uint64_t kOverlapSize = 64 * 1024;
+
     CSection() = default;
     CSection(const CSection&) = delete;
     CSection& operator=(const CSection&) = delete;
@@ -52,7 +58,12 @@ public:
     // already are asked for again and must be the same; a validator keeps the
     // answer to the version of the file the download holds. A server that
     // answers with the whole file has it taken by one section, over all of them.
+    // A part that ends before the section's end is followed by a request for
+    // the rest; one that goes on past it is read up to the section's end.
     StepResult Transfer();
+    // The bytes on disk right before the section's start, of which its next
+    // attempt asks for up to kOverlapSize again; for the run's own workers.
+    uint64_t BytesOnDiskBefore() const;
 
     CHttpDownloader* m_pDownloader = nullptr;
     int32_t m_nIndex = 0;
@@ -75,21 +86,23 @@ public:
     // The section failed, and not only because the run's end cut short its wait
     // for another attempt. Not shown.
     bool m_bFailedForGood = false;
-    // After an attempt that met the server's limit on connections (StepRetry,
-    // nothing recorded): how long to wait before asking again, in ms. Such an
-    // attempt is no failure and costs none of MaxAttempts. -1 after any other.
+    // After an attempt that met the server's limit on connections, or that was
+    // refused at a download URL the run has since replaced (StepRetry, nothing
+    // recorded): how long to wait before asking again, in ms. Such an attempt
+    // is no failure and costs none of MaxAttempts. -1 after any other.
     int32_t m_nServerBusyWaitMs = -1;
 
 private:
     struct Attempt;
     struct ReadLoop;
 
-    Attempt PlanAttempt() const;
-    uint64_t BytesOnDiskBefore() const;
+    Attempt PlanAttempt(bool continuing) const;
     void AddRangeHeaders(inet::HINTERNET request, Attempt& attempt) const;
+    StepResult TransferPart(bool continuing, bool* capped);
     StepResult CheckAnswer(inet::HINTERNET request, int32_t status, Attempt& attempt);
-    StepResult RefuseStatus(inet::HINTERNET request, int32_t status);
-    bool AnswerFitsSection(inet::HINTERNET request, int32_t status, const Attempt& attempt) const;
+    StepResult RefuseStatus(inet::HINTERNET request, int32_t status, const Attempt& attempt);
+    bool AnswerFitsSection(inet::HINTERNET request, int32_t status, Attempt& attempt) const;
+    bool FitsAsOtherPart(inet::HINTERNET request, const ContentRange& range, Attempt& attempt) const;
     bool IsWholeFile(inet::HINTERNET request, int32_t status) const;
     bool AnswersAnotherVersion(inet::HINTERNET request, int32_t status, const Attempt& attempt) const;
     bool RestartsFromFirstByte(int32_t status) const;
@@ -104,7 +117,8 @@ private:
     StepResult AfterRead(PosixFile& file, ReadLoop& loop, uint32_t read);
     void TakeSettings(ReadLoop& loop) const;
     bool PrepareBuffer(ReadLoop& loop);
-    StepResult Keep(ReadLoop& loop, uint32_t read);
+    bool Keep(ReadLoop& loop, uint32_t read);
+    StepResult OverrunsSection();
     StepResult Flush(ReadLoop& loop);
     StepResult Settle(ReadLoop& loop);
     void SpreadWholeBody(uint64_t written) const;

@@ -348,6 +348,7 @@ void CDownloadsView::OnToggleGrid()
 {
     int32_t& grid = AppCore().m_settings.DownloadsViewGrid;
     SettingStore(grid, SettingLoad(grid) ? 0 : 1);
+    AppCore().SaveSettings();
     ApplyGridLines();
 }
 
@@ -540,11 +541,12 @@ void CDownloadsView::contextMenuEvent(QContextMenuEvent* event)
     QPoint point = event->globalPos();
     QMenu* menu = m_menuEmpty;
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        const std::vector<int> selected = GetSelectedRows();
-        if (selected.empty()) {
+        const int row = KeyboardMenuRow();
+        if (row < 0) {
             point = mapToGlobal(QPoint(0, 0));
         } else {
-            point = BelowRow(selected.back());
+            scrollTo(model()->index(row, currentIndex().isValid() ? currentIndex().column() : 0));
+            point = BelowRow(row);
             menu = m_menuItem;
         }
     } else if (indexAt(viewport()->mapFromGlobal(point)).isValid()) {
@@ -559,9 +561,20 @@ void CDownloadsView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+int CDownloadsView::KeyboardMenuRow() const
+{
+    // The row the keyboard is at, where the user looks; it must be one the menu acts on.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), current.parent()))
+        return current.row();
+    const std::vector<int> selected = GetSelectedRows();
+    return selected.empty() ? -1 : selected.back();
+}
+
 QPoint CDownloadsView::BelowRow(int row) const
 {
-    const QRect bounds = RowRect(row);
+    // The part on show: a row scrolled sideways starts left of the list.
+    const QRect bounds = RowRect(row).intersected(viewport()->rect());
     return viewport()->mapToGlobal(QPoint(bounds.x(), bounds.y() + bounds.height() + 1));
 }
 
@@ -581,6 +594,7 @@ void CDownloadsView::OnColumnClick(int columnId)
             return; // closed without an answer: nothing stored, nothing sorted
         SettingStore(settings.DoNotAskSort, result.verificationChecked ? 1 : 0);
         SettingStore(settings.SortDefaultAction, result.button);
+        AppCore().SaveSettings();
     }
     if (SettingLoad(settings.SortDefaultAction) == IDYES)
         SortByColumn(columnId);

@@ -101,7 +101,10 @@ private:
     QString CellText(const CDownloadItem& item, int columnId) const;
     QVariant CellForeground(const CHttpDownloader& download, int columnId) const;
     QVariant BarData(const CHttpDownloader& download, int role) const;
-    // The lower-left corner, one pixel down, of the row's bounds, on the screen.
+    // The row a menu opened from the keyboard is for: the focused row when it is
+    // selected, else the last selected row; -1 without a selection.
+    int KeyboardMenuRow() const;
+    // The lower-left corner, one pixel down, of the row's bounds on show, on the screen.
     QPoint BelowRow(int row) const;
     void OnRowsAppended(int first, int last) override;
     void OnRowsRemoved(const std::vector<int>& rows) override;

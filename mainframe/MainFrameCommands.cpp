@@ -95,14 +95,17 @@ void CMainFrame::RegisterViewCommands()
     commands.Add(ID_VIEW_SPEED_METER, [this, &settings] {
         const bool show = SettingLoad(settings.ShowSpeedMeter) == 0;
         SettingStore(settings.ShowSpeedMeter, show ? 1 : 0);
+        AppCore().SaveSettings();
         m_wndSpeedMeterBar->setVisible(show);
     }, [this](CmdUI& ui) { ui.check = m_wndSpeedMeterBar && !m_wndSpeedMeterBar->isHidden() ? 1 : 0; });
     commands.AddRange(ID_SPEED_METER_DARK, ID_SPEED_METER_LIGHT, [this, &settings](int id) {
         SettingStore(settings.SpeedMeterTheme, id - ID_SPEED_METER_DARK);
+        AppCore().SaveSettings();
         m_wndSpeedMeter->SetTheme(id - ID_SPEED_METER_DARK);
     }, CheckedAtSetting(settings.SpeedMeterTheme, ID_SPEED_METER_DARK));
     commands.AddRange(ID_SPEED_METER_BAR, ID_SPEED_METER_ANALOG, [this, &settings](int id) {
         SettingStore(settings.SpeedMeterStyle, id - ID_SPEED_METER_BAR);
+        AppCore().SaveSettings();
         m_wndSpeedMeter->SetStyle(id - ID_SPEED_METER_BAR);
     }, CheckedAtSetting(settings.SpeedMeterStyle, ID_SPEED_METER_BAR));
     commands.AddRange(ID_ALLDONE_SHUTDOWN, ID_ALLDONE_EXIT, [&settings](int id) {
@@ -226,5 +229,6 @@ void CMainFrame::OnSpeed(int command)
 {
     const int32_t speed = command - ID_SPEED_UNLIMITED;
     SettingStore(AppCore().m_settings.DownloadSpeed, speed);
+    AppCore().SaveSettings();
     m_wndToolBar->SetButtonImage(m_wndToolBar->CommandToIndex(ID_SPEED_DROPDOWN), kSpeedImageBase + speed);
 }

@@ -14,6 +14,7 @@ void CMainFrame::RegisterMonitorCommands()
     m_commands->Add(ID_URL_MONITOR, [this] {
         CAppSettings& settings = AppCore().m_settings;
         SettingStore(settings.URLMonitor, SettingLoad(settings.URLMonitor) ? 0 : 1);
+        AppCore().SaveSettings();
         UpdateClipboardListener();
     }, [](CmdUI& ui) { ui.check = SettingLoad(AppCore().m_settings.URLMonitor) ? 1 : 0; });
 }

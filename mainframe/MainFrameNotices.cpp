@@ -8,7 +8,7 @@
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/core/DownloadItem.h"
-#include "platform/PowerActions.h"
+#include "platform/desktop/PowerActions.h"
 
 #include <utility>
 

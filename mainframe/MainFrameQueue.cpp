@@ -7,27 +7,13 @@
 #include "mainframe/core/DownloadQueue.h"
 #include "mainframe/core/QueueTerms.h"
 
-namespace {
-
-bool IsStartable(const CDownloadItem& item)
-{
-    return !item.IsQueued() && IsIdleItem(item);
-}
-
-bool IsPausable(const CDownloadItem& item)
-{
-    return item.IsQueued() || IsBusyItem(item);
-}
-
-} // namespace
-
 void CMainFrame::RegisterQueueCommands()
 {
     CCommandTable& commands = *m_commands;
     commands.Add(ID_DOWNLOAD_START, [this] { m_queue->StartOrQueue(SelectedItems()); },
-                 [this](CmdUI& ui) { ui.enabled = AnySelected(IsStartable); });
+                 [this](CmdUI& ui) { ui.enabled = AnySelected(IsStartableItem); });
     commands.Add(ID_DOWNLOAD_PAUSE, [this] { OnPause(); },
-                 [this](CmdUI& ui) { ui.enabled = AnySelected(IsPausable); });
+                 [this](CmdUI& ui) { ui.enabled = AnySelected(IsPausableItem); });
     commands.Add(ID_DOWNLOAD_GET_INFO, [this] { CDownloadQueue::GetInformation(SelectedItems()); },
                  [this](CmdUI& ui) { ui.enabled = AnySelected(NeedsInformation); });
     const auto anyRow = [this](CmdUI& ui) { ui.enabled = m_list->GetItemCount() > 0; };
@@ -97,6 +83,7 @@ void CMainFrame::OnPause()
 void CMainFrame::OnConcurrency(int command)
 {
     SettingStore(AppCore().m_settings.ConcurrentDownloads, command - ID_CONCURRENCY_FIRST + 1);
+    AppCore().SaveSettings();
     UpdateConcurrencyButton();
     ProcessQueue();
 }

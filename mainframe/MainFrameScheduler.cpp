@@ -8,9 +8,9 @@
 #include "mainframe/DownloadsView.h"
 #include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadQueue.h"
-#include "platform/PowerActions.h"
 #include "platform/StringTable.h"
 #include "platform/SystemTime.h"
+#include "platform/desktop/PowerActions.h"
 
 namespace {
 

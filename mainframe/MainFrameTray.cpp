@@ -36,20 +36,26 @@ void CMainFrame::CreateTrayMenu()
     struct Item
     {
         int id;
-        const char* text;
+        QString text;
     };
-    static constexpr Item kItems[] = {
-        {ID_TRAY_OPEN, "打开(&O)"},  {ID_DOWNLOAD_ADD, "添加下载(&A)..."}, {kSeparator, nullptr},
-        {ID_START_ALL, "全部开始"},  {ID_PAUSE_ALL, "全部暂停"},           {kSeparator, nullptr},
-        {ID_URL_MONITOR, "URL 监控"}, {ID_OPTIONS, "选项(&T)..."},         {kSeparator, nullptr},
-        {ID_APP_EXIT, "退出(&X)"},
+    const Item items[] = {
+        {ID_TRAY_OPEN, QStringLiteral("打开(&O)")},
+        {ID_DOWNLOAD_ADD, QStringLiteral("添加下载(&A)...")},
+        {kSeparator, {}},
+        {ID_START_ALL, LoadResString(TextId::StartAll)},
+        {ID_PAUSE_ALL, LoadResString(TextId::PauseAll)},
+        {kSeparator, {}},
+        {ID_URL_MONITOR, LoadResString(TextId::UrlMonitor)},
+        {ID_OPTIONS, QStringLiteral("选项(&T)...")},
+        {kSeparator, {}},
+        {ID_APP_EXIT, QStringLiteral("退出(&X)")},
     };
     m_menuTray = new QMenu(this);
-    for (const Item& item : kItems) {
+    for (const Item& item : items) {
         if (item.id == kSeparator)
             m_menuTray->addSeparator();
         else
-            m_menuTray->addAction(m_commands->CreateAction(item.id, QString::fromUtf8(item.text), m_menuTray));
+            m_menuTray->addAction(m_commands->CreateAction(item.id, item.text, m_menuTray));
     }
     m_menuTray->setDefaultAction(CCommandTable::FindAction(m_menuTray, ID_TRAY_OPEN));
     m_commands->WatchMenu(m_menuTray);

@@ -88,6 +88,13 @@ QRect FitIntoArea(const QRect& rect, const QRect& area, const QMargins& frame)
     return fitted;
 }
 
+QRect CentreOnOwner(const QSize& size, const QMargins& frame, const QRect& ownerFrame, const QRect& area)
+{
+    QRect framed(QPoint(), size.grownBy(frame));
+    framed.moveCenter(ownerFrame.center());
+    return FitIntoArea(framed.marginsRemoved(frame), area, frame);
+}
+
 QRect DefaultWindowGeometry(const QRect& workArea)
 {
     QRect rect(QPoint(), kDefaultSize);

@@ -50,5 +50,9 @@ QRect ComputePlacement(const WinRect& stored, const QList<ScreenArea>& screens, 
 // scale or on a larger screen, a window would otherwise reach past the screen.
 QRect FitIntoArea(const QRect& rect, const QRect& area, const QMargins& frame);
 
+// Where a dialog of that size (without its frame) goes: its frame centred on its
+// owner's frame, then fitted into the area as FitIntoArea does.
+QRect CentreOnOwner(const QSize& size, const QMargins& frame, const QRect& ownerFrame, const QRect& area);
+
 // The geometry of a window without a stored placement: 900 x 600, centred.
 QRect DefaultWindowGeometry(const QRect& workArea);

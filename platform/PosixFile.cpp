@@ -8,6 +8,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -203,6 +204,36 @@ int PosixFile::setTimes(FILETIME time)
     const timespec stamp{time_t(seconds), long(rest * kNanosecondsPerTick)};
     const timespec times[2] = {stamp, stamp};
     return ::futimens(m_fd, times) == 0 ? 0 : errno;
+}
+
+int PosixFile::sync()
+{
+    int result = 0;
+    do
+        result = ::fsync(m_fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+int PosixFile::setAttribute(const char* name, QByteArrayView value)
+{
+    return ::fsetxattr(m_fd, name, value.data(), size_t(value.size()), 0) == 0 ? 0 : errno;
+}
+
+int PosixFile::readAttribute(const char* name, qsizetype maxSize, QByteArray* value) const
+{
+    QByteArray bytes(maxSize, Qt::Uninitialized);
+    const ssize_t size = ::fgetxattr(m_fd, name, bytes.data(), size_t(bytes.size()));
+    if (size < 0)
+        return errno;
+    bytes.truncate(qsizetype(size));
+    *value = bytes;
+    return 0;
+}
+
+int PosixFile::removeAttribute(const char* name)
+{
+    return ::fremovexattr(m_fd, name) == 0 ? 0 : errno;
 }
 
 int PosixFile::makePrivate()

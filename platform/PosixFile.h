@@ -2,6 +2,7 @@
 
 #include "platform/SystemTime.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -53,6 +54,15 @@ public:
     int getStatus(uint64_t* size, bool* isRegular) const;
     // A hint that the file will be read once from start to end; never fails.
     void adviseSequential() const;
+    // The file's data and metadata are on the disk: nothing done after can
+    // reach it before them.
+    int sync();
+    // Extended attributes; ENOTSUP where the file system keeps none. Reading
+    // gives ENODATA when the file has none of that name, ERANGE when the value
+    // is longer than maxSize.
+    int setAttribute(const char* name, QByteArrayView value);
+    int readAttribute(const char* name, qsizetype maxSize, QByteArray* value) const;
+    int removeAttribute(const char* name);
     // Access and modification time; a creation time cannot be set here.
     int setTimes(FILETIME time);
     // Only the owner may read and write the file (mode 0600).

@@ -4,6 +4,7 @@
 #include "platform/SystemError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -11,6 +12,13 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr mode_t kOwnerOnlyMode = 0600;
+
+} // namespace
 
 CProfile::CProfile() : CProfile(DefaultFilePath()) {}
 
@@ -172,6 +180,12 @@ bool CProfile::sync()
     // The file may have gone since the first write; QSettings would recreate it 0644.
     if (m_pending && !PrepareWrite())
         return false;
+    // A file an older version or the user made keeps its mode through QSettings'
+    // rewrite, so it is narrowed before the passwords go in.
+    if (m_pending && ::chmod(QFile::encodeName(m_filePath).constData(), kOwnerOnlyMode) != 0) {
+        Fail(GetSystemErrorText(errno));
+        return false;
+    }
     m_settings->sync();
     m_pending = false;
     switch (m_settings->status()) {

@@ -33,8 +33,9 @@ class QVariant;
 //
 // Before the first write the layer creates the missing folders of the file with
 // mode 0700 and an empty file with O_CREAT|O_EXCL, mode 0600 (the file holds
-// proxy passwords in clear text); QSettings keeps that mode on every rewrite.
-// Reading never creates anything. Not thread-safe: one thread uses an object.
+// proxy passwords in clear text); every sync that writes makes the file 0600
+// again, also one that was made with another mode. Reading never creates or
+// changes anything. Not thread-safe: one thread uses an object.
 class CProfile
 {
 public:

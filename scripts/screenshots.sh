@@ -2,8 +2,9 @@
 # Starts the built program on a private X server (Xvfb, with openbox) in a
 # temporary home, once at the usual scale and once at twice the scale, and
 # takes screenshots of the main window, the add dialog, the options dialog on
-# its general page and the properties of a download that runs from a local
-# nginx:
+# its general page, the properties of a download that runs from a local nginx
+# and, after the program was started again, the properties of a download that
+# had finished:
 #   scripts/screenshots.sh [OUTDIR]     (default: build/screenshots)
 # The files are NAME.png at the usual scale and NAME-2x.png at twice the scale.
 # Needs the program built in build/ (or VANDREL_BUILD) and nginx; installs
@@ -54,6 +55,7 @@ start_server() {
   while (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do ((++port)); done
   mkdir -p "$tmp/nginx/www" "$tmp/nginx/temp"
   truncate -s 256M "$tmp/nginx/www/sample.bin"
+  truncate -s 100K "$tmp/nginx/www/small.bin"
   local user=""
   [[ $(id -u) -eq 0 ]] && user="user root;"
   cat >"$tmp/nginx/nginx.conf" <<EOF
@@ -82,6 +84,7 @@ EOF
   pids+=($!)
   wait_for test -s "$tmp/nginx/nginx.pid"
   url="http://127.0.0.1:$port/sample.bin"
+  small_url="http://127.0.0.1:$port/small.bin"
 }
 
 # The first free display from :90.
@@ -123,20 +126,10 @@ run_at_scale() {
   pids+=($!)
   wait_for window_manager_ready
 
-  local home="$tmp/home$scale"
+  home="$tmp/home$scale"
   mkdir -p "$home" "$tmp/run$scale"
   chmod 700 "$tmp/run$scale"
-  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u WAYLAND_DISPLAY \
-    HOME="$home" XDG_RUNTIME_DIR="$tmp/run$scale" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" LANG=C.UTF-8 \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
-    "$program" >"$tmp/program$scale.log" 2>&1 &
-  program_pid=$!
-  pids+=("$program_pid")
-
-  wait_for xdotool search --onlyvisible --pid "$program_pid" --name '^Vandrel$'
-  main=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Vandrel$' | head -1)
-  xdotool windowactivate --sync "$main" 2>/dev/null || true
-  sleep 1
+  start_program "$scale"
   shoot main-window
 
   # Insert is the add command's key; the dialog starts in its address box.
@@ -156,8 +149,42 @@ run_at_scale() {
   xdotool windowactivate --sync "$main" 2>/dev/null || true
   open_window ctrl+a F4
   shoot properties
+  xdotool key Escape
+  sleep 1
 
+  # A small file that finishes at once, then a new start: its row is the last.
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  open_window Insert
+  xdotool type --delay 5 "$small_url"
+  xdotool key Return
+  sleep 4
+  stop_program
+  start_program "$scale"
+  open_window End F4
+  shoot properties-finished
+
+  stop_program
+}
+
+# Starts the program at the scale with the run's home, and waits for its window.
+start_program() {
+  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u WAYLAND_DISPLAY \
+    HOME="$home" XDG_RUNTIME_DIR="$tmp/run$1" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$1" LANG=C.UTF-8 \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
+    "$program" >>"$tmp/program$1.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+
+  wait_for xdotool search --onlyvisible --pid "$program_pid" --name '^Vandrel$'
+  main=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Vandrel$' | head -1)
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  sleep 1
+}
+
+# Ends the program as a desktop session does, and waits until it has saved and gone.
+stop_program() {
   kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
 }
 
 mkdir -p "$out"

@@ -1,7 +1,7 @@
 #include "app/gui/DesktopNotifier.h"
 
 #include "app/gui/SystemTrayIcon.h"
-#include "platform/DesktopNotifications.h"
+#include "platform/desktop/DesktopNotifications.h"
 
 bool CDesktopNotifier::ShowBalloon(const QString& title, const QString& text, uint32_t infoFlags, uint32_t timeoutMs)
 {

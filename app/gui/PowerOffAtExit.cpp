@@ -1,7 +1,7 @@
 #include "app/gui/PowerOffAtExit.h"
 
 #include "app/gui/UiServices.h"
-#include "platform/PowerActions.h"
+#include "platform/desktop/PowerActions.h"
 
 #include <utility>
 

@@ -3,18 +3,27 @@
 #include "app/gui/AppIcons.h"
 #include "app/gui/ModalLoops.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBoundaryFinder>
+#include <QTreeView>
 
+#include <algorithm>
 #include <map>
 
 namespace {
 
 constexpr int kTaskDialogIconSize = 32;
 constexpr QChar kWordJoiner(0x2060);
+// What a title bar holds besides the title, in lines of its font: the frame's
+// icon and its buttons, each a little over a line wide, and the room between.
+constexpr int kTitleBarLines = 8;
 
 QMessageBox::Icon BoxIcon(unsigned flags)
 {
@@ -67,6 +76,59 @@ QString BreakOnlyBetweenWords(const QString& text)
     return joined.append(QStringView(text).mid(from));
 }
 
+// A box at least as wide as its title needs in a window manager's title bar.
+// QMessageBox allows for less than the frame's icon and buttons take there, and
+// a short box's title was cut ("V… el"). Called once the box is set up: a
+// change of its icon or texts rebuilds its layout.
+void FitTitle(QMessageBox& box)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true); // as title bars usually draw it
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarLines * metrics.height();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+// The size a file dialog last had in this session, as the user left it; none
+// before the first.
+QSize& RememberedFileDialogSize()
+{
+    static QSize size;
+    return size;
+}
+
+// As a folder's entries come in, widens the detail view's columns after the
+// name to their longest entries and the dialog to show them, never narrower,
+// as far as the screen allows and keeping the dialog on it. Qt's own size cut
+// the dates and types.
+void FitColumnsToEntries(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(); // none in a native dialog
+    if (!view || !view->model())
+        return;
+    const auto fit = [&dialog, view](const QModelIndex& parent) {
+        if (parent != view->rootIndex())
+            return;
+        for (int column = 1; column < view->header()->count(); ++column) {
+            const int before = view->columnWidth(column);
+            view->resizeColumnToContents(column);
+            view->setColumnWidth(column, std::max(before, view->columnWidth(column)));
+        }
+        const QRect screen = dialog.screen()->availableGeometry();
+        const int missing = view->header()->length() - view->viewport()->width();
+        if (missing > 0)
+            dialog.resize(std::min(dialog.width() + missing, screen.width()), dialog.height());
+        const QRect frame = dialog.frameGeometry();
+        if (frame.right() > screen.right())
+            dialog.move(std::max(screen.left(), screen.right() + 1 - frame.width()), frame.top());
+    };
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, &dialog, fit);
+}
+
 // One type of a file dialog: its name filter and the extension a name typed
 // without one gets under it ("*.txt" gives "txt"; "*" or "*.*" none).
 struct FileType
@@ -106,6 +168,7 @@ int CQtPrompts::MessageBox(QWidget* owner, const QString& text, const QString& c
     const auto defaultIndex = qsizetype((flags & MB_DEFMASK) >> 8);
     if (defaultIndex < buttons.size())
         box.setDefaultButton(buttons[defaultIndex].first);
+    FitTitle(box);
     {
         CModalLoops::Scope loop;
         box.exec();
@@ -151,6 +214,7 @@ TaskDialogResult CQtPrompts::TaskDialog(const TaskDialogSpec& spec)
         box.setCheckBox(new QCheckBox(spec.verificationText));
         box.checkBox()->setChecked(spec.verificationChecked);
     }
+    FitTitle(box);
     {
         CModalLoops::Scope loop;
         box.exec();
@@ -186,11 +250,16 @@ FileDialogResult CQtPrompts::FileDialog(const FileDialogSpec& spec)
     };
     useTypeExtension(dialog.selectedNameFilter());
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useTypeExtension);
+    QSize& rememberedSize = RememberedFileDialogSize();
+    if (rememberedSize.isValid())
+        dialog.resize(rememberedSize);
+    FitColumnsToEntries(dialog);
     int code = 0;
     {
         CModalLoops::Scope loop;
         code = dialog.exec();
     }
+    rememberedSize = dialog.size();
     FileDialogResult result;
     if (code != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return result;

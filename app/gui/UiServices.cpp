@@ -3,9 +3,9 @@
 #include "app/gui/DesktopNotifier.h"
 #include "app/gui/PaintingWait.h"
 #include "app/gui/SystemTrayIcon.h"
-#include "platform/FileManagerItems.h"
-#include "platform/LogindPowerActions.h"
-#include "platform/X11Focus.h"
+#include "platform/desktop/FileManagerItems.h"
+#include "platform/desktop/LogindPowerActions.h"
+#include "platform/desktop/X11Focus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

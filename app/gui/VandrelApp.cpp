@@ -140,12 +140,7 @@ int CVandrelApp::ExitInstance()
 {
     if (m_bSecondInstance)
         return m_exitCode;
-    CVandrelCore& core = AppCore();
-    {
-        // Workers set aside at exit may still add to the counter.
-        std::lock_guard lock(core.m_csDataUsage);
-        core.m_settings.Save();
-    }
+    AppCore().SaveSettings();
     SaveHistories();
     // Only now: a new instance must find the settings saved.
     m_instance->Release();
@@ -245,8 +240,11 @@ void CVandrelApp::ShowDataUsageDialog()
     if (result.button != kResetButton)
         return;
     core.m_settings.DataUsageReset = Ui().nowLocal();
-    std::lock_guard lock(core.m_csDataUsage);
-    core.m_settings.DataUsage = 0;
+    {
+        std::lock_guard lock(core.m_csDataUsage);
+        core.m_settings.DataUsage = 0;
+    }
+    core.SaveSettings();
 }
 
 void CVandrelApp::ShowOptionsDialog(int startPage)
@@ -269,6 +267,7 @@ void CVandrelApp::ShowOptionsDialog(int startPage)
     if (result != QDialog::Accepted)
         return;
     StoreChangedSettings(core.m_settings, before, dialog.m_settings);
+    core.SaveSettings();
     if (dialog.m_settings.LaunchAtStartup != before.LaunchAtStartup)
         SetAutoStart(dialog.m_settings.LaunchAtStartup != 0);
     ResizeHistories();

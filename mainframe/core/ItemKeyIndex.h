@@ -19,7 +19,8 @@ class CDownloadItem;
 // name, each case-folded (CaseFolded). It follows every row that comes and
 // goes, and every change of the texts: the engine's arrive as key notices,
 // those from workers taken in before each lookup (and soon after on the
-// user-interface thread anyway).
+// user-interface thread anyway). The URL as entered is set before the download
+// gets a row and never changes.
 class CItemKeyIndex : public QObject, private CDownloadKeyWatch
 {
     Q_OBJECT

@@ -30,3 +30,16 @@ inline bool NeedsInformation(const CDownloadItem& item)
     const int32_t state = item.m_pDownloader ? int32_t(item.m_pDownloader->m_nState) : Completed;
     return state == NeedToPrepare || state == PrepairingFailed;
 }
+
+// What the Start command, and a properties dialog's start button, may start:
+// a queued row waits for a place already.
+inline bool IsStartableItem(const CDownloadItem& item)
+{
+    return !item.IsQueued() && IsIdleItem(item);
+}
+
+// What the Pause command, and a properties dialog's pause button, acts on.
+inline bool IsPausableItem(const CDownloadItem& item)
+{
+    return item.IsQueued() || IsBusyItem(item);
+}

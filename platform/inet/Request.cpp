@@ -11,8 +11,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 namespace inet {
 
@@ -22,14 +24,11 @@ constexpr int kMaxRedirects = 10;
 constexpr int kMaxPollMs = 1000;
 constexpr DWORD kNoLimit = 0xFFFFFFFF;
 
-std::mutex g_testCaMutex;
-QByteArray g_testCaFile;
-
-QByteArray testCaFile()
-{
-    std::lock_guard lock(g_testCaMutex);
-    return g_testCaFile;
-}
+// Every test CA path ever set stays allocated, so that a request reads the
+// current one through an atomic pointer alone, without a lock.
+std::mutex g_testCaFilesMutex; // taken by the setter only
+std::set<QByteArray> g_testCaFiles;
+std::atomic<const char*> g_testCaFile{nullptr};
 
 bool isRedirect(int status)
 {
@@ -95,8 +94,13 @@ DWORD copyText(const QString& text, void* buffer, DWORD* length)
 
 void SetTestCaFile(const QString& path)
 {
-    std::lock_guard lock(g_testCaMutex);
-    g_testCaFile = QFile::encodeName(path);
+    if (path.isEmpty()) {
+        g_testCaFile.store(nullptr, std::memory_order_release);
+        return;
+    }
+    std::lock_guard lock(g_testCaFilesMutex);
+    const auto kept = g_testCaFiles.insert(QFile::encodeName(path)).first;
+    g_testCaFile.store(kept->constData(), std::memory_order_release);
 }
 
 std::shared_ptr<Request> Request::open(std::shared_ptr<Connection> connection, Setup setup, DWORD* error)
@@ -269,9 +273,8 @@ void Request::configure(CURL* easy, const WireUrl& url, const QByteArray& proxy,
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, m_certificates.ignoresNameMismatch() ? 0L : 2L);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CertificatePolicy::onSslContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &m_certificates);
-    const QByteArray caFile = testCaFile();
-    if (!caFile.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
+    if (const char* caFile = g_testCaFile.load(std::memory_order_acquire))
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile);
 }
 
 // Drives the transfer until ready() holds or the transfer has ended. Fails only

@@ -109,5 +109,6 @@ TEST(DownloadError, ConcurrentSettersAndReader)
     for (std::thread& writer : writers)
         writer.join();
     EXPECT_EQ(malformed, 0);
-    EXPECT_GE(error.m_nErrorCounter, 0);
+    // The counter moves with the text: zero exactly when the last writer cleared.
+    EXPECT_EQ(error.m_nErrorCounter == 0, error.GetText().isEmpty());
 }

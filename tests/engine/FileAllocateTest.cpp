@@ -180,6 +180,23 @@ TEST_F(AllocateFile, ReusesOnlyItsOwnPartialFile)
     }
 }
 
+// A partial file that finishing had marked complete is made anew without the
+// mark: a stop while it grows could leave it at the file's length.
+TEST_F(AllocateFile, APartialFileMadeAnewIsNotMarkedComplete)
+{
+    if (!KeepsMarks())
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    const QString partial = path("dl/a.zip.vrldownload");
+    ASSERT_TRUE(WriteAll(partial, QByteArray(1000, 'd')));
+    ASSERT_EQ(MarkFileComplete(partial, 1000), 0);
+    auto row = Prepared("a.zip", 1000, true);
+    row->download.SetLocalFileName(partial);
+    ASSERT_EQ(row->download.AllocateFile(), StepOk);
+    ASSERT_EQ(row->download.GetLocalFileName(), partial);
+    ASSERT_TRUE(QFile::resize(partial, 1000));
+    EXPECT_FALSE(IsMarkedComplete(partial, 1000));
+}
+
 TEST_F(AllocateFile, RefusesAFolderOrTitleItCannotUse)
 {
     const QString previous = QDir::currentPath();

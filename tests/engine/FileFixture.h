@@ -5,6 +5,7 @@
 #include "TestRow.h"
 #include "engine/DownloadStub.h"
 #include "engine/HttpDownloader.h"
+#include "platform/PosixFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -71,6 +74,15 @@ inline bool WritePartialFile(const QString& path, qsizetype dataSize, const QByt
     return WriteAll(path, QByteArray(dataSize, 'd') + stub);
 }
 
+// Marks the file complete at size, as finishing does before it cuts the stub;
+// ENOTSUP where the file system keeps no marks.
+inline int MarkFileComplete(const QString& path, uint64_t size)
+{
+    PosixFile file;
+    const int error = file.open(path, PosixFile::Access::ReadWrite);
+    return error ? error : MarkComplete(file, size);
+}
+
 inline struct stat LinkStatus(const QString& path)
 {
     struct stat status{};
@@ -97,6 +109,13 @@ protected:
     }
 
     QString path(const QString& relative) const { return m_root.path() + u'/' + relative; }
+
+    // The temporary folder's file system keeps the mark of a complete file.
+    bool KeepsMarks() const
+    {
+        const QString probe = path("other/probe");
+        return WriteAll(probe, "x") && MarkFileComplete(probe, 1) != ENOTSUP && QFile::remove(probe);
+    }
 
     // A prepared download of title in dl: resumable with the worked example's
     // sections, or not resumable with one section.

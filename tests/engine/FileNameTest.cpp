@@ -150,8 +150,8 @@ TEST_F(FileNameTest, NamesFromTheUrlAsAPersonReadsThem)
     });
 }
 
-// Signed redirect targets expire, so the sections ask for the URL as entered
-// when the layer follows; the name is still the target's.
+// Whoever follows the redirects, the sections ask the target that answered,
+// and the name is the target's.
 TEST_F(FileNameTest, RedirectedDownloadsAreNamedAfterTheirTarget)
 {
     runNames({
@@ -159,7 +159,8 @@ TEST_F(FileNameTest, RedirectedDownloadsAreNamedAfterTheirTarget)
         {"two hops followed by the layer", s_nginx->url(u"/r"_qs), kTarball},
         {"followed by the engine", s_nginx->url(u"/get?id=6"_qs), kTarball, true},
     });
-    EXPECT_EQ(s_nginx->accessLogFor(u"/r"_qs, 2).size(), 2);
+    EXPECT_EQ(s_nginx->accessLogFor(u"/r"_qs).size(), 1);
+    EXPECT_EQ(s_nginx->accessLogFor(u"/get?id=5"_qs).size(), 1);
     EXPECT_EQ(s_nginx->accessLogFor(u"/get?id=6"_qs).size(), 1);
 }
 

@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 namespace {
@@ -311,8 +313,10 @@ TEST_F(ListRecordLoading, StubFailuresStayInTheList)
     const Case cases[] = {
         {"9 sections", Paused, QByteArray(1000, 'd') + Patched<uint32_t>(WorkedExampleStub(), 4184, 9)},
         {"length", Paused, QByteArray(1001, 'd') + WorkedExampleStub()},
-        // Only a download that had everything may lack its stub.
+        // Only a download that had everything may lack its stub, and only when
+        // its file was marked complete before the cut.
         {"stub cut", Paused, QByteArray(1000, 'd')},
+        {"stub cut, not marked", FinishingFailed, QByteArray(1000, 'd')},
         {"cut too far", FinishingFailed, QByteArray(999, 'd')},
     };
     for (const Case& c : cases) {
@@ -330,17 +334,58 @@ TEST_F(ListRecordLoading, StubFailuresStayInTheList)
     }
 }
 
-// Saved after the stub was cut and before the rename: only the rename is left.
-TEST_F(ListRecordLoading, FinishedButNotRenamed)
+// Finishing stopped after the stub was cut and before the rename, whatever
+// state the list kept: a file marked complete needs only the rename. One marked
+// at another size proves nothing.
+TEST_F(ListRecordLoading, FileMarkedCompleteOnlyAwaitsItsRename)
 {
-    for (int32_t state : {Transferred, Finishing, FinishingFailed}) {
+    if (!KeepsMarks())
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    ASSERT_TRUE(WriteAll(partial(), QByteArray(1000, 'd')));
+    ASSERT_EQ(MarkFileComplete(partial(), 999), 0);
+    const auto refused = Reloaded(*Record(FinishingFailed, partial()));
+    EXPECT_EQ(int(refused->download.m_nState), NeedToPrepare);
+    EXPECT_EQ(refused->download.m_pError->m_nErrorCounter, 1);
+
+    for (int32_t state : {Transferring, Transferred, Finishing, FinishingFailed}) {
         SCOPED_TRACE(state);
         ASSERT_TRUE(WriteAll(partial(), QByteArray(1000, 'd')));
+        ASSERT_EQ(MarkFileComplete(partial(), 1000), 0);
         const auto row = Reloaded(*Record(state, partial()));
         EXPECT_EQ(int(row->download.m_nState), FinishingFailed);
         EXPECT_TRUE(row->download.m_sections.empty());
         EXPECT_EQ(row->download.m_pError->m_nErrorCounter, 0);
         ASSERT_EQ(row->download.Finish(), StepOk);
+        EXPECT_EQ(ReadAll(path("dl/a.zip")), QByteArray(1000, 'd'));
+        EXPECT_FALSE(IsMarkedComplete(path("dl/a.zip"), 1000)) << "the finished file keeps no mark";
+        ASSERT_TRUE(QFile::remove(path("dl/a.zip")));
+    }
+}
+
+// A rename that fails after the cut (a full disk, a folder the user may no
+// longer write) leaves a file the next start from the list finishes.
+TEST_F(ListRecordLoading, FailedRenameIsFinishedOnTheNextStart)
+{
+    if (!KeepsMarks())
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    for (int error : {ENOSPC, EACCES}) {
+        SCOPED_TRACE(error);
+        static int s_error = 0;
+        s_error = error;
+        CHttpDownloader::SetRenameForTest([](const QString&, const QString&) { return s_error; });
+        auto row = Prepared("a.zip", 1000, true);
+        ASSERT_TRUE(WritePartialFile(partial(), 1000, WorkedExampleStub()));
+        row->download.SetLocalFileName(partial());
+        const StepResult result = row->download.Finish();
+        CHttpDownloader::SetRenameForTest(nullptr);
+        ASSERT_EQ(result, StepFailed);
+        EXPECT_EQ(ReadAll(partial()), QByteArray(1000, 'd'));
+        EXPECT_TRUE(IsMarkedComplete(partial(), 1000));
+
+        row->download.m_nState = FinishingFailed;
+        const auto reloaded = Reloaded(*row);
+        EXPECT_EQ(int(reloaded->download.m_nState), FinishingFailed);
+        ASSERT_EQ(reloaded->download.Finish(), StepOk);
         EXPECT_EQ(ReadAll(path("dl/a.zip")), QByteArray(1000, 'd'));
         ASSERT_TRUE(QFile::remove(path("dl/a.zip")));
     }

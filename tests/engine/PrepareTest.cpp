@@ -74,14 +74,14 @@ protected:
     static void SetUpTestSuite()
     {
         s_nginx = new NginxServer;
-        for (int hop = 1; hop <= 7; ++hop)
+        for (int hop = 1; hop <= 11; ++hop)
             s_nginx->addLocation(u"location = /hop%1 { return 302 /hop%2; }"_qs.arg(hop).arg(hop + 1));
         s_nginx->addLocation(u"location = /auto { return 302 /dl/file.bin; }"_qs);
         if (!s_nginx->start()) {
             s_startError = s_nginx->errorText();
             return;
         }
-        s_nginx->putFile("hop8", "last");
+        s_nginx->putFile("hop12", "last");
         s_nginx->putFile("dl/file.bin", QByteArray(1000, 'x'));
         QFile file(s_nginx->root() + u"/dl/file.bin"_qs);
         if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(kFileTime, QFileDevice::FileModificationTime))
@@ -134,7 +134,8 @@ TEST_F(Prepare, LearnsEverythingFromOneGetWithoutRange)
     });
 }
 
-TEST_F(Prepare, SixRedirectsAreFollowedTheSeventhFails)
+// The engine's own loop follows as many as the layer does.
+TEST_F(Prepare, TenRedirectsAreFollowedTheEleventhFails)
 {
     onWorker([&] {
         set(&CAppSettingsBase::HandleRedirectInternally, 1);
@@ -142,26 +143,26 @@ TEST_F(Prepare, SixRedirectsAreFollowedTheSeventhFails)
         EXPECT_EQ(p.result, StepFailed);
         EXPECT_EQ(p.error, u"准备失败。 太多的链接重定向。"_qs);
         EXPECT_TRUE(p.downloadUrl.isEmpty());
-        EXPECT_EQ(s_nginx->accessLogFor("/hop7").size(), 1);
-        EXPECT_EQ(s_nginx->accessLogFor("/hop8", 0).size(), 0);
+        EXPECT_EQ(s_nginx->accessLogFor("/hop11").size(), 1);
+        EXPECT_EQ(s_nginx->accessLogFor("/hop12", 0).size(), 0);
 
         p = prepareUrl(s_nginx->url("/hop2"));
         EXPECT_EQ(p.result, StepOk);
-        EXPECT_EQ(p.downloadUrl, s_nginx->url("/hop8"));
-        EXPECT_EQ(p.title, "hop8");
-        EXPECT_EQ(s_nginx->accessLogFor("/hop8").size(), 1);
+        EXPECT_EQ(p.downloadUrl, s_nginx->url("/hop12"));
+        EXPECT_EQ(p.title, "hop12");
+        EXPECT_EQ(s_nginx->accessLogFor("/hop12").size(), 1);
     });
 }
 
-// When the layer follows, the URL as entered stays the one every section asks
-// for (a signed target expires); the name is the target's.
-TEST_F(Prepare, FollowedByTheLayerTheEnteredUrlIsKept)
+// When the layer follows, the URL that answered is the one every section of
+// the run asks, as with the engine's own loop; the name is the target's.
+TEST_F(Prepare, FollowedByTheLayerTheAnsweredUrlIsAsked)
 {
     onWorker([&] {
         const QString url = s_nginx->url("/auto");
         const Outcome p = prepareUrl(url);
         EXPECT_EQ(p.result, StepOk);
-        EXPECT_EQ(p.downloadUrl, url);
+        EXPECT_EQ(p.downloadUrl, s_nginx->url("/dl/file.bin"));
         EXPECT_EQ(p.title, "file.bin");
         EXPECT_EQ(p.size, 1000u);
     });
@@ -176,12 +177,10 @@ TEST_F(Prepare, ErrorAnswersFailForGoodWithTheirCodeAndReason)
         set(&CAppSettingsBase::HandleRedirectInternally, 1);
         FaultServer server(byPath({
             {"/304", FaultServer::answer(304)},
-            {"/303", redirectTo("/other", 303)},
             {"/599", FaultServer::answer(599)},
         }));
         const std::pair<const char*, QString> cases[] = {
             {"/304", u"准备失败。 状态代码：304 未修改"_qs},
-            {"/303", u"准备失败。 状态代码：303 查看其他位置"_qs},
             {"/599", u"准备失败。 状态代码：599"_qs},
         };
         for (const auto& [path, text] : cases) {
@@ -192,7 +191,6 @@ TEST_F(Prepare, ErrorAnswersFailForGoodWithTheirCodeAndReason)
             EXPECT_TRUE(p.downloadUrl.isEmpty());
             EXPECT_TRUE(p.title.isEmpty());
         }
-        EXPECT_FALSE(targets(server).contains("/other"));
     });
 }
 
@@ -207,6 +205,7 @@ TEST_F(Prepare, RedirectTargetsResolveAgainstTheCurrentUrl)
             {"/dir/absolute", redirectTo(other.url("/abs.bin").toUtf8())},
             {"/dir/rooted", redirectTo("/files/a.zip", 301)},
             {"/dir/bare", redirectTo("b.zip", 307)},
+            {"/dir/other", redirectTo("see.bin", 303)},
             {"/dir/sub/up", redirectTo("../c.zip?k=1", 308)},
             {"/dir/network", redirectTo("//" + otherAuthority + "/net.bin")},
         }));
@@ -214,6 +213,7 @@ TEST_F(Prepare, RedirectTargetsResolveAgainstTheCurrentUrl)
             {server.url("/dir/absolute"), other.url("/abs.bin")},
             {server.url("/dir/rooted"), server.url("/files/a.zip")},
             {server.url("/dir/bare"), server.url("/dir/b.zip")},
+            {server.url("/dir/other"), server.url("/dir/see.bin")},
             {server.url("/dir/sub/up"), server.url("/dir/c.zip?k=1")},
             {server.url("/dir/network"), other.url("/net.bin")},
         };
@@ -224,7 +224,7 @@ TEST_F(Prepare, RedirectTargetsResolveAgainstTheCurrentUrl)
             EXPECT_EQ(p.downloadUrl, to);
         }
         EXPECT_EQ(targets(server), (QList<QByteArray>{"/dir/absolute", "/dir/rooted", "/files/a.zip", "/dir/bare",
-                                                      "/dir/b.zip", "/dir/sub/up", "/dir/c.zip?k=1", "/dir/network"}));
+                                                      "/dir/b.zip", "/dir/other", "/dir/see.bin", "/dir/sub/up", "/dir/c.zip?k=1", "/dir/network"}));
         EXPECT_EQ(targets(other), (QList<QByteArray>{"/abs.bin", "/net.bin"}));
     });
 }

@@ -46,6 +46,25 @@ protected:
     }
 };
 
+// The ranges of equal sections, with the overlap taken off that a section asks
+// for when it starts only after the section before it has finished (which a
+// loaded machine shows now and then); overlapBytes adds up what it took.
+QStringList WithoutLateOverlaps(QStringList ranges, uint64_t sectionSize, uint64_t& overlapBytes)
+{
+    static const QRegularExpression kRange(u"^bytes=(\\d+)-(\\d+)$"_qs);
+    constexpr uint64_t kOverlap = 64 * 1024;
+    for (QString& range : ranges) {
+        const QRegularExpressionMatch match = kRange.match(range);
+        const uint64_t first = match.hasMatch() ? match.captured(1).toULongLong() : 0;
+        if (first % sectionSize == sectionSize - kOverlap) {
+            overlapBytes += kOverlap;
+            range = u"bytes=%1-%2"_qs.arg(first + kOverlap).arg(match.captured(2));
+        }
+    }
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
 } // namespace
 
 class RunLifecycleTest : public NginxRunFixture
@@ -84,7 +103,8 @@ TEST_F(RunLifecycleTest, EightSectionsGiveTheSameFileAndTwoNotices)
     EXPECT_EQ(download.GetLocalFileName(), folder() + u"/big.bin"_qs);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
     EXPECT_EQ(folderEntries(), QStringList{u"big.bin"_qs});
-    EXPECT_EQ(Ranges(s_nginx->accessLogFor(u"/big.bin"_qs, 9)),
+    uint64_t overlapBytes = 0;
+    EXPECT_EQ(WithoutLateOverlaps(Ranges(s_nginx->accessLogFor(u"/big.bin"_qs, 9)), 8 * kMiB, overlapBytes),
               (QStringList{u""_qs, u"bytes=0-8388607"_qs, u"bytes=16777216-25165823"_qs,
                            u"bytes=25165824-33554431"_qs, u"bytes=33554432-41943039"_qs,
                            u"bytes=41943040-50331647"_qs, u"bytes=50331648-58720255"_qs,
@@ -93,7 +113,7 @@ TEST_F(RunLifecycleTest, EightSectionsGiveTheSameFileAndTwoNotices)
     EXPECT_EQ(download.m_nThreadsDone, 8);
     EXPECT_EQ(download.m_nThreadsFailed, 0);
     EXPECT_GT(download.m_nWholeDownloadTime, 0u);
-    EXPECT_EQ(dataUsage() - usage, uint64_t(body.size()));
+    EXPECT_EQ(dataUsage() - usage, uint64_t(body.size()) + overlapBytes);
 }
 
 TEST_F(RunLifecycleTest, InformationRunPreparesAndPostsNothing)
@@ -154,6 +174,7 @@ TEST_F(RunLifecycleTest, PausedDownloadKeepsItsProgressInTheStubAndResumes)
                         .arg(section.m_nRangeEnd);
     }
     std::sort(expected.begin(), expected.end());
+    expected.prepend(QString());
     const qsizetype logged = s_nginx->accessLogFor(u"/slow/paused.bin"_qs, 9).size();
     ASSERT_EQ(runToEnd(*item), Completed);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
@@ -233,8 +254,8 @@ TEST_F(RunLifecycleTest, ResumedDownloadRunsOneWorkerPerSectionLeftAndOneMore)
     EXPECT_EQ(download.m_nThreadsRunning, 6);
     EXPECT_EQ(download.m_nThreadsDone, 6);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
-    EXPECT_EQ(Ranges(s_nginx->accessLogFor(u"/chain.bin"_qs, 5)),
-              (QStringList{u"bytes=12288-16383"_qs, u"bytes=16384-20479"_qs, u"bytes=20480-24575"_qs,
+    EXPECT_EQ(Ranges(s_nginx->accessLogFor(u"/chain.bin"_qs, 6)),
+              (QStringList{QString(), u"bytes=12288-16383"_qs, u"bytes=16384-20479"_qs, u"bytes=20480-24575"_qs,
                            u"bytes=24576-28671"_qs, u"bytes=28672-32767"_qs}));
 }
 
@@ -483,10 +504,14 @@ TEST_F(RunLifecycleTest, APauseIsNeverUndoneByAWorker)
         }
         download.RequestPause();
         // The final state comes before the running flag is cleared.
-        while (download.m_bIsRunning) {
-            const int32_t state = download.m_nState;
-            ASSERT_TRUE(state == Pausing || state == Paused) << state;
-        }
+        int32_t state = Pausing;
+        ASSERT_TRUE(waitFor([&] {
+            if (!download.m_bIsRunning)
+                return true;
+            state = download.m_nState;
+            return state != Pausing && state != Paused;
+        }));
+        ASSERT_TRUE(state == Pausing || state == Paused) << state;
         ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Paused);
     }
 }
@@ -542,12 +567,14 @@ TEST_F(RunLifecycleTest, RequestOptionsChangedDuringARunReachTheWorkersSafely)
     sink().clear(&download);
     download.Start(false);
     // What the properties dialog applies while the sections run.
-    for (int i = 0; download.m_bIsRunning || i == 0; ++i) {
-        download.SetReferer(QStringLiteral("http://referer/%1").arg(i));
-        download.SetAuthorization(i % 2 == 0, QStringLiteral("user%1").arg(i), QStringLiteral("secret"));
-        download.SetAccessType(i % 2 == 0 ? Preconfig : Direct);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    int change = 0;
+    ASSERT_TRUE(waitFor([&] {
+        download.SetReferer(QStringLiteral("http://referer/%1").arg(change));
+        download.SetAuthorization(change % 2 == 0, QStringLiteral("user%1").arg(change), QStringLiteral("secret"));
+        download.SetAccessType(change % 2 == 0 ? Preconfig : Direct);
+        ++change;
+        return !download.m_bIsRunning;
+    }));
     ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Completed) << download.m_pError->GetText().toStdString();
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
 }

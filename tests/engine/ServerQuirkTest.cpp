@@ -133,6 +133,55 @@ TEST_F(ServerQuirkTest, WholeFilePausedPartWayKeepsATrueStub)
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == m_body);
 }
 
+// Object stores and CDNs cap every answer at some bytes, and some servers answer
+// a range with everything up to the end of the file: both send parts of the
+// same file, never a changed one. The rest of a capped section is asked for at
+// once and costs no attempt, so a single attempt is enough.
+TEST_F(ServerQuirkTest, PartsEndingElsewhereThanAskedAreTheFile)
+{
+    constexpr qsizetype kCap = 256 * 1024;
+    // Below the bytes a resumed section asks for again before its start.
+    constexpr qsizetype kSmallCap = 32 * 1024;
+    using PartEnd = FaultServer::PartEnd;
+    struct Case
+    {
+        const char* name;
+        PartEnd end;
+        int32_t sections;
+        qsizetype cap;
+    };
+    const Case cases[] = {
+        {"capped, one section", PartEnd::Capped, 1, kCap},
+        {"capped, eight sections", PartEnd::Capped, 8, kCap},
+        {"capped below the overlap, one section", PartEnd::Capped, 1, kSmallCap},
+        {"to the end of the file, one section", PartEnd::FileEnd, 1, kCap},
+        {"to the end of the file, eight sections", PartEnd::FileEnd, 8, kCap},
+    };
+    set(&CAppSettingsBase::MaxAttempts, 1);
+    set(&CAppSettingsBase::MinSectionSize, int32_t(kCap));
+    m_body = pattern(5 * 1024 * 1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set(&CAppSettingsBase::MaxSectionCountPerDownload, c.sections);
+        FaultServer server(FaultServer::rangedFile(m_body, c.end, c.cap));
+        const auto item = makeItemOn(server);
+        CHttpDownloader& download = *item->m_pDownloader;
+
+        ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+        EXPECT_EQ(download.m_sections.size(), size_t(c.sections));
+        EXPECT_TRUE(readFile(download.GetLocalFileName()) == m_body);
+        EXPECT_EQ(download.m_pError->m_nErrorCounter, 0);
+        // Every section asks for its parts one after the other, each part for
+        // new bytes only; the end of the file comes in one.
+        const qsizetype asked = server.requests().size() - 1;
+        if (c.end == PartEnd::Capped)
+            EXPECT_LE(asked, m_body.size() / c.cap + c.sections);
+        else
+            EXPECT_EQ(asked, c.sections);
+        ASSERT_TRUE(QFile::remove(download.GetLocalFileName()));
+    }
+}
+
 // busybox httpd labels every part text/html; with the factory setting that
 // stops at HTML pages, its files still download, split or in one piece.
 class BusyboxHttpdTest : public RunFixture

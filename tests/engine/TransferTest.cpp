@@ -43,6 +43,17 @@ TEST_F(TransferTest, AnswersThatDoNotFitTheSectionFailIt)
                                              + test.m_body.mid(first + 1, last - first + 1))};
          },
          kChangedText},
+        // Parts that end elsewhere than asked are the file's only with its size.
+        {"part ending early with another total",
+         [](const TransferTest& test, qsizetype first, qsizetype) {
+             return Script{FaultServer::send(partialHeaders(first, first + 99, kSize + 1) + test.m_body.mid(first, 100))};
+         },
+         kChangedText},
+        {"part running to the end of the file from another byte",
+         [](const TransferTest& test, qsizetype first, qsizetype) {
+             return Script{FaultServer::send(partialHeaders(first + 1, kSize - 1, kSize) + test.m_body.mid(first + 1))};
+         },
+         kChangedText},
         {"no Content-Range",
          [](const TransferTest& test, qsizetype first, qsizetype last) {
              return FaultServer::answer(206, {}, test.m_body.mid(first, last - first + 1));
@@ -461,7 +472,7 @@ TEST_F(TransferTest, ReadBufferDoublesOncePerSecondOfTheMonotonicClock)
     EXPECT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Paused);
 }
 
-TEST(ContentRangeTest, OnlyAPlainByteRangeGivesItsFirstByteAndTotal)
+TEST(ContentRangeTest, OnlyAPlainByteRangeGivesItsBytesAndTotal)
 {
     constexpr uint64_t kUnknown = ~uint64_t(0);
     struct Case
@@ -469,27 +480,29 @@ TEST(ContentRangeTest, OnlyAPlainByteRangeGivesItsFirstByteAndTotal)
         const char* text;
         bool valid;
         uint64_t first;
+        uint64_t last;
         uint64_t total;
     };
     const Case cases[] = {
-        {"bytes 100-199/1000", true, 100, 1000},
-        {"BYTES 0-0/1", true, 0, 1},
-        {"bytes 5-9/*", true, 5, kUnknown},
-        {" bytes 7-8/9 ", true, 7, 9},
-        {"bytes */1000", false, 0, 0},
-        {"bytes 9-5/10", false, 0, 0},
-        {"bytes 0-9/9", false, 0, 0},
-        {"bytes -1-9/10", false, 0, 0},
-        {"bytes 0-9", false, 0, 0},
-        {"items 0-9/10", false, 0, 0},
-        {"bytes 1x-9/10", false, 0, 0},
-        {"bytes 0-9/1x", false, 0, 0},
-        {"", false, 0, 0},
+        {"bytes 100-199/1000", true, 100, 199, 1000},
+        {"BYTES 0-0/1", true, 0, 0, 1},
+        {"bytes 5-9/*", true, 5, 9, kUnknown},
+        {" bytes 7-8/9 ", true, 7, 8, 9},
+        {"bytes */1000", false, 0, 0, 0},
+        {"bytes 9-5/10", false, 0, 0, 0},
+        {"bytes 0-9/9", false, 0, 0, 0},
+        {"bytes -1-9/10", false, 0, 0, 0},
+        {"bytes 0-9", false, 0, 0, 0},
+        {"items 0-9/10", false, 0, 0, 0},
+        {"bytes 1x-9/10", false, 0, 0, 0},
+        {"bytes 0-9/1x", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        ContentRange range{12345, 6789};
+        ContentRange range{12345, 6789, 2345};
         EXPECT_EQ(ParseContentRange(QString::fromLatin1(c.text), range), c.valid) << c.text;
         EXPECT_EQ(range.first, c.valid ? c.first : 12345u) << c.text;
+        EXPECT_EQ(range.last, c.valid ? c.last : 2345u) << c.text;
         EXPECT_EQ(range.total.value_or(kUnknown), c.valid ? c.total : 6789u) << c.text;
     }
 }

@@ -159,10 +159,9 @@ TEST_F(VersionCheckTest, ResumeComparesTheBytesBeforeItWithThePartialFile)
     }
 }
 
-// A partial file alone knows no validator of the server's. Its first part
-// dated after the partial file was last written comes from a changed file,
-// unless bytes on disk could be compared and were the same.
-TEST_F(VersionCheckTest, PartialFileAloneTrustsALaterTimeOnlyWhenItsBytesCompare)
+// A partial file alone knows no validator of the server's: its bytes tell, and
+// a file whose partial file holds none has nothing to mix, whatever its time.
+TEST_F(VersionCheckTest, PartialFileAloneIsProvenByItsBytesNotByTime)
 {
     set(&CAppSettingsBase::MaxSectionCountPerDownload, 1);
     const QDateTime written(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
@@ -171,12 +170,13 @@ TEST_F(VersionCheckTest, PartialFileAloneTrustsALaterTimeOnlyWhenItsBytesCompare
         const char* name;
         qsizetype onDisk;
         int serverLater; // seconds
+        bool sameBytes;
         int32_t state;
     };
     const Case cases[] = {
-        {"later, bytes compared", 1000, 3600, Completed},
-        {"later, nothing to compare", 0, 3600, TransferringFailed},
-        {"earlier, nothing to compare", 0, -3600, Completed},
+        {"later, same bytes", 1000, 3600, true, Completed},
+        {"later, nothing on disk", 0, 3600, true, Completed},
+        {"earlier, other bytes", 1000, -3600, false, TransferringFailed},
     };
     for (const Case& partial : cases) {
         SCOPED_TRACE(partial.name);
@@ -193,7 +193,10 @@ TEST_F(VersionCheckTest, PartialFileAloneTrustsALaterTimeOnlyWhenItsBytesCompare
         QDir().mkpath(folder());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(m_body.first(partial.onDisk) + QByteArray(kSize - partial.onDisk, '\0') + stub.Encode());
+        QByteArray held = m_body.first(partial.onDisk);
+        if (!partial.sameBytes)
+            held[0] = char(held[0] ^ 1);
+        file.write(held + QByteArray(kSize - partial.onDisk, '\0') + stub.Encode());
         ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
         file.close();

@@ -110,7 +110,8 @@ TEST_F(ListFilesTest, AnUnreadableAutosaveIsCopiedAsideKeepingEarlierCopies)
 }
 
 // Lists as other programs write them: a byte-order mark decides the encoding
-// whatever the setting says; without one the setting does.
+// whatever the setting says; without one, clean UTF-8 is UTF-8 and the setting
+// decides the rest.
 TEST_F(ListFilesTest, TextListsReadByTheirByteOrderMarkAndCountBlankDuplicateAndInvalidLinesNowhere)
 {
     const QString text = QStringLiteral("http://h/new1\r\n\r\nnot a url\r\nhttp://h/dup\r\nhttp://h/new2\r\n");
@@ -123,7 +124,7 @@ TEST_F(ListFilesTest, TextListsReadByTheirByteOrderMarkAndCountBlankDuplicateAnd
         const char* name;
         QByteArray bytes;
         bool unicode;
-        bool used; // else one line, unusable
+        bool used; // else nothing imported, every line unusable
     } cases[] = {
         {"UTF-16LE mark, Unicode on", encoded(QStringConverter::Utf16LE, true), true, true},
         {"UTF-16LE mark, Unicode off", encoded(QStringConverter::Utf16LE, true), false, true},
@@ -131,9 +132,11 @@ TEST_F(ListFilesTest, TextListsReadByTheirByteOrderMarkAndCountBlankDuplicateAnd
         {"UTF-16BE mark, Unicode off", encoded(QStringConverter::Utf16BE, true), false, true},
         {"UTF-8 mark, Unicode on", encoded(QStringConverter::Utf8, true), true, true},
         {"UTF-8 mark, Unicode off", encoded(QStringConverter::Utf8, true), false, true},
-        {"8-bit, Unicode off", encoded(QStringConverter::Utf8, false), false, true},
-        // Read as UTF-16LE, an 8-bit file holds no line end: one line, unusable.
-        {"8-bit, Unicode on", encoded(QStringConverter::Utf8, false), true, false},
+        {"UTF-8, Unicode off", encoded(QStringConverter::Utf8, false), false, true},
+        {"UTF-8, Unicode on", encoded(QStringConverter::Utf8, false), true, true},
+        {"UTF-16LE, Unicode on", encoded(QStringConverter::Utf16LE, false), true, true},
+        // Its NUL bytes keep it from being taken for UTF-8; the setting reads it as 8-bit.
+        {"UTF-16LE, Unicode off", encoded(QStringConverter::Utf16LE, false), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,8 +145,11 @@ TEST_F(ListFilesTest, TextListsReadByTheirByteOrderMarkAndCountBlankDuplicateAnd
         AddUrlRows(fresh, {QStringLiteral("http://h/dup")});
         const ListFileResult result = CListFiles(fresh).ImportTextList(WriteTempFile(QStringLiteral("list.txt"), c.bytes));
         EXPECT_TRUE(result.ok);
-        const std::vector<uint32_t> counts = {result.count, result.existing, result.lines};
-        EXPECT_EQ(counts, c.used ? (std::vector<uint32_t>{2, 1, 5}) : (std::vector<uint32_t>{0, 0, 1}));
+        const std::vector<uint32_t> counts = {result.count, result.existing};
+        EXPECT_EQ(counts, c.used ? (std::vector<uint32_t>{2, 1}) : (std::vector<uint32_t>{0, 0}));
+        if (c.used) {
+            EXPECT_EQ(result.lines, 5u);
+        }
         EXPECT_EQ(RowUrls(fresh), c.used ? QStringList({QStringLiteral("http://h/dup"), QStringLiteral("http://h/new1"),
                                                         QStringLiteral("http://h/new2")})
                                          : QStringList{QStringLiteral("http://h/dup")});

@@ -89,9 +89,11 @@ TEST_F(QueueEngineTest, QueuedRowsSendNothingAndARowPushedBackResumesWithARange)
     EXPECT_FALSE(rows.GetItem(2)->IsQueued());
     ASSERT_TRUE(PollUntil([&] { return second->GetDownloadedSize() > stoppedAt; }, kWaitMs));
     queue.PauseAll(); // ends the requests, so that nginx logs them
-    // From where it stopped, and up to 64 KiB before, asked again to compare.
-    EXPECT_EQ(Ranges(QStringLiteral("b.bin"), 3).value(2),
-              QStringLiteral("bytes=%1-524287").arg(stoppedAt - std::min<uint64_t>(stoppedAt, 64 * 1024)));
+    // The URL asked again as entered, then from where it stopped, and up to
+    // 64 KiB before, asked again to compare.
+    const QStringList resumed = Ranges(QStringLiteral("b.bin"), 4).mid(2);
+    EXPECT_EQ(resumed, (QStringList{QString(), QStringLiteral("bytes=%1-524287")
+                                                   .arg(stoppedAt - std::min<uint64_t>(stoppedAt, 64 * 1024))}));
 }
 
 } // namespace

@@ -30,7 +30,11 @@ TEST(TextUrlListTest, DecodesLinesAsTheyWereWritten)
     } cases[] = {
         {"8-bit CR LF, LF, empty line, no last end", "a\r\nb\n\r\nc", false, {"a", "b", "", "c"}},
         {"8-bit BOM skipped once", "\xEF\xBB\xBF\xEF\xBB\xBFx\r\n", false, {QString(QChar(0xFEFF)) + "x"}},
-        {"8-bit UTF-8", "http://h/\xC3\xA4\r\n", false, {QStringLiteral("http://h/ä")}},
+        {"UTF-8 without BOM, setting off", "http://h/\xC3\xA4\r\n", false, {QStringLiteral("http://h/ä")}},
+        {"UTF-8 without BOM, setting on", "http://h/\xC3\xA4\r\nhttp://h/b", true,
+         {QStringLiteral("http://h/ä"), "http://h/b"}},
+        {"UTF-16 without BOM, setting on", utf16(QStringLiteral("http://h/ä\n")), true, {QStringLiteral("http://h/ä")}},
+        {"UTF-16 without NUL bytes is not valid UTF-8", utf16(QStringLiteral("中文")), true, {QStringLiteral("中文")}},
         {"8-bit lone CR at the end stays", "a\r", false, {"a\r"}},
         {"UTF-16 CR LF or LF ends", utf16(QStringLiteral("a\r\n\nb\r")), true, {"a", "", "b\r"}},
         {"UTF-16 BOM skipped", utf16(QStringLiteral("\uFEFFx\n")), true, {"x"}},

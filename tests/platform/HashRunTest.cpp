@@ -1,4 +1,4 @@
-#include "platform/HashRun.h"
+#include "platform/desktop/HashRun.h"
 
 #include "support/QStringPrinter.h"
 

@@ -232,3 +232,25 @@ TEST(Profile, FileRemovedBeforeSyncIsRecreatedPrivate)
     EXPECT_EQ(FileMode(path), 0600);
     EXPECT_TRUE(ReadFileBytes(path).contains("Y=1"));
 }
+
+// A file made with another mode (by hand, or by an older version) is narrowed to
+// 0600 by the first sync that writes, before the values reach it; reading and a
+// sync with nothing to write leave its mode alone.
+TEST(Profile, AWriteMakesAnExistingOpenFileOwnerOnly)
+{
+    const QString path = iniPath(UseFreshConfigHome());
+    WriteIniFixture(path, [](QSettings& settings) { settings.setValue(QStringLiteral("Settings/X"), 1); });
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    {
+        CProfile profile;
+        EXPECT_EQ(profile.GetProfileInt(SettingsSection(), QStringLiteral("X"), 0), 1u);
+        EXPECT_TRUE(profile.sync());
+        EXPECT_EQ(FileMode(path), 0644);
+        EXPECT_TRUE(profile.WriteProfileString(SettingsSection(), QStringLiteral("HttpProxyPassword"),
+                                               QStringLiteral("secret")));
+        EXPECT_TRUE(profile.sync());
+        EXPECT_EQ(FileMode(path), 0600);
+    }
+    EXPECT_TRUE(ReadFileBytes(path).contains("HttpProxyPassword=secret"));
+    EXPECT_TRUE(ReadFileBytes(path).contains("X=1"));
+}

@@ -3,18 +3,15 @@
 #include "support/LoopbackSocket.h"
 #include "support/TestEnvironment.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
 constexpr auto kBusybox = "/bin/busybox";
 constexpr int kStartAttempts = 3;
 constexpr int kStartLimitMs = 5000;
-constexpr int kPollMs = 20;
 
 } // namespace
 
@@ -49,15 +46,7 @@ bool BusyboxHttpd::startOnce()
     if (!m_process.start(QString::fromLatin1(kBusybox),
                          {u"httpd"_qs, u"-f"_qs, u"-p"_qs, u"127.0.0.1:%1"_qs.arg(m_port), u"-h"_qs, m_dir->path()}))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kStartLimitMs && m_process.isRunning()) {
-        const bool accepts = LoopbackAccepts(m_port);
-        QThread::msleep(kPollMs);
-        if (accepts)
-            return m_process.isRunning();
-    }
-    return false;
+    return m_process.waitUntilAccepting(m_port, kStartLimitMs);
 }
 
 void BusyboxHttpd::putFile(const QString& name, const QByteArray& content) const

@@ -1,5 +1,7 @@
 #include "support/ChildProcess.h"
 
+#include "support/LoopbackSocket.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -83,6 +85,19 @@ bool ChildProcess::reap(int options)
 bool ChildProcess::isRunning()
 {
     return !reap(WNOHANG);
+}
+
+bool ChildProcess::waitUntilAccepting(quint16 port, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds && isRunning()) {
+        const bool accepts = LoopbackAccepts(port);
+        QThread::msleep(kPollMs);
+        if (accepts)
+            return isRunning();
+    }
+    return false;
 }
 
 bool ChildProcess::waitForExit(int milliseconds, int* exitCode)

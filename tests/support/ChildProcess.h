@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <sys/types.h>
 
@@ -24,6 +25,9 @@ public:
     bool isRunning();
     // Waits up to the limit; true with the exit code once it has ended.
     bool waitForExit(int milliseconds, int* exitCode = nullptr);
+    // Waits up to the limit for the child, a server, to accept connections on
+    // 127.0.0.1:port; false once it has ended, even if something else took the port.
+    bool waitUntilAccepting(quint16 port, int milliseconds);
     void signal(int number);
     // SIGTERM, then SIGKILL after the limit.
     void stop(int milliseconds);

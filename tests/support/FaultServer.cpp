@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -186,6 +187,25 @@ QByteArray FaultServer::response(int status, const QByteArray& extraHeaders, con
 FaultServer::Script FaultServer::answer(int status, const QByteArray& extraHeaders, const QByteArray& body)
 {
     return {send(response(status, extraHeaders, body))};
+}
+
+FaultServer::Responder FaultServer::rangedFile(QByteArray body, PartEnd end, qsizetype cap)
+{
+    return [=](const Request& request) {
+        const QByteArray range = request.header("Range");
+        if (!range.startsWith("bytes="))
+            return answer(200, "Accept-Ranges: bytes\r\n", body);
+        const QList<QByteArray> ends = range.mid(6).split('-');
+        const qsizetype first = ends.value(0).toLongLong();
+        qsizetype last = std::min(ends.value(1).toLongLong(), body.size() - 1);
+        if (end == PartEnd::Capped)
+            last = std::min(last, first + cap - 1);
+        else if (end == PartEnd::FileEnd)
+            last = body.size() - 1;
+        const QByteArray contentRange = "Content-Range: bytes " + QByteArray::number(first) + '-'
+            + QByteArray::number(last) + '/' + QByteArray::number(body.size()) + "\r\n";
+        return answer(206, contentRange, body.mid(first, last - first + 1));
+    };
 }
 
 FaultServer::Responder FaultServer::requireAuth(AuthScheme scheme, bool proxy, QByteArray user,

@@ -67,6 +67,16 @@ public:
     static QByteArray response(int status, const QByteArray& extraHeaders = {}, const QByteArray& body = {});
     static Script answer(int status, const QByteArray& extraHeaders = {}, const QByteArray& body = {});
 
+    // How a ranged file's 206 ends: where the range asked, after at most a
+    // number of bytes (as object stores and CDNs cap their answers), or at the
+    // end of the file.
+    enum class PartEnd { AsAsked, Capped, FileEnd };
+    // A file served with ranges: a request without a Range header gets all of
+    // body with Accept-Ranges; "Range: bytes=a-b" gets a 206 from byte a, with
+    // the file's size as its total, ending as `end` says (cap: the most bytes
+    // a capped part holds).
+    static Responder rangedFile(QByteArray body, PartEnd end = PartEnd::AsAsked, qsizetype cap = 0);
+
     // Answers 401 (407 as a proxy) with a challenge of that scheme until a request
     // carries these credentials, then hands it to next.
     static Responder requireAuth(AuthScheme scheme, bool proxy, QByteArray user, QByteArray password,

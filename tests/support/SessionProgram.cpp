@@ -38,6 +38,7 @@ bool SessionProgram::start(const QStringList& arguments)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root + QStringLiteral("/runtime"));
+    environment.insert(m_environment);
     m_program.setProcessEnvironment(m_session.environment(environment));
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vandrel"), arguments);
@@ -53,6 +54,12 @@ bool SessionProgram::stop()
     if (m_program.state() != QProcess::NotRunning)
         ::kill(pid_t(m_program.processId()), SIGTERM);
     return waitForExit();
+}
+
+void SessionProgram::kill()
+{
+    m_program.kill();
+    m_program.waitForFinished(kWaitMs);
 }
 
 bool SessionProgram::waitForExit(int milliseconds)

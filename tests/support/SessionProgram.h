@@ -3,6 +3,7 @@
 #include "support/XSession.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +26,12 @@ public:
     SessionProgram(const SessionProgram&) = delete;
     SessionProgram& operator=(const SessionProgram&) = delete;
 
+    // A variable of the program's environment at every later start (a scale).
+    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
     // False with the reason in errorText() when the program did not start.
     bool start(const QStringList& arguments = {});
+    // Ends it as a crash or the kernel does (SIGKILL): nothing of its own runs.
+    void kill();
     // Ends it as a desktop session does (SIGTERM); true when it exited cleanly.
     bool stop();
     // Waits for the program to end by itself; true when it exited cleanly.
@@ -52,5 +57,6 @@ private:
     const XSession& m_session;
     const QString m_root;
     QProcess m_program;
+    QProcessEnvironment m_environment;
     QString m_errorText;
 };

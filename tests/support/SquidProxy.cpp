@@ -3,11 +3,9 @@
 #include "support/LoopbackSocket.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
@@ -16,7 +14,6 @@ constexpr auto kDigestHelper = "/usr/lib/squid/digest_file_auth";
 constexpr int kStartAttempts = 3;
 constexpr int kStartLimitMs = 10000;
 constexpr int kStopLimitMs = 5000;
-constexpr int kPollMs = 20;
 constexpr qsizetype kShownOutputBytes = 600;
 
 // Run as root, squid hands its helpers to its own account, which must read the
@@ -81,15 +78,7 @@ bool SquidProxy::startOnce()
                          {u"-N"_qs, u"-d"_qs, u"1"_qs, u"-f"_qs, m_dir->filePath(u"squid.conf"_qs)},
                          m_dir->filePath(u"squid.out"_qs), m_dir->path()))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kStartLimitMs && m_process.isRunning()) {
-        const bool accepts = LoopbackAccepts(m_port);
-        QThread::msleep(kPollMs);
-        if (accepts)
-            return m_process.isRunning();
-    }
-    return false;
+    return m_process.waitUntilAccepting(m_port, kStartLimitMs);
 }
 
 bool SquidProxy::writeFiles() const

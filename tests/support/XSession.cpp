@@ -90,7 +90,8 @@ bool XSession::startServer()
 {
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                            QStringLiteral("0"),
+                                            QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QDeadlineTimer deadline(kStartMs);
     while (!m_server.canReadLine() && m_server.waitForReadyRead(int(deadline.remainingTime()))) {

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,8 @@
 class XSession
 {
 public:
-    XSession() = default;
+    // The screen's size in pixels.
+    explicit XSession(const QSize& screen = QSize(1280, 1024)) : m_screen(screen) {}
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -34,6 +36,7 @@ private:
     bool startServer();
     bool waitForWindowManager();
 
+    const QSize m_screen;
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;

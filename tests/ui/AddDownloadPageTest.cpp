@@ -5,6 +5,7 @@
 #include "app/VandrelCore.h"
 #include "dialogs/AddDownloadDialog.h"
 #include "dialogs/AddDownloadGeneralPage.h"
+#include "dialogs/DownloadAuthorizationPage.h"
 #include "dialogs/DownloadInput.h"
 #include "dialogs/DownloadMorePage.h"
 #include "dialogs/RememberedAddSettings.h"
@@ -25,6 +26,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextDocumentFragment>
+
+#include <functional>
 
 namespace {
 
@@ -242,7 +245,7 @@ TEST_F(AddDownloadPageTest, FoldersMustBeExistingAbsoluteDirectoriesWithoutTrail
         {QStringLiteral("a"), "指定的下载位置不存在。", {}},
         {QStringLiteral("/"), "指定的下载位置不存在。", {}},
         {QStringLiteral("."), "指定的下载位置不存在。", {}},
-        {root + QStringLiteral("/") + QString(kMaxFolderInputLength, u'x'), "指定的下载位置不存在。", {}},
+        {root + QStringLiteral("/") + QString(kMaxFolderInputLength, u'x'), "下载位置过长。", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.left(60).toStdString());
@@ -338,25 +341,45 @@ TEST_F(AddDownloadPageTest, TheFolderBoxShowsTheFolderOverItsHistoryAndTheBrowse
     EXPECT_TRUE(page->m_bLocationChanged);
 }
 
-// The box takes as much as a list stores; a longer address handed to the dialog
-// stays whole and is refused as too long.
-TEST_F(AddDownloadPageTest, TheAddressLimitBoundsTypingAndPastingOnly)
+// A paste longer than a box's limit was cut to the limit without a word; the
+// text now stays whole and Start refuses it on the box's tab.
+TEST_F(AddDownloadPageTest, OverlongTextStaysWholeAndIsRefusedOnItsTab)
 {
-    const QString longer = QStringLiteral("http://h/") + QString(3000, u'a');
-    Open(longer);
-    QLineEdit* edit = Combo(IDC_URL)->lineEdit();
-    EXPECT_EQ(edit->text(), longer);
-    EXPECT_EQ(Start().message, QStringLiteral("URL 过长。"));
-
-    edit->setText(QString(kMaxUrlInputLength - 1, u'b'));
-    edit->end(false);
-    QTest::keyClicks(edit, QStringLiteral("cd"));
-    EXPECT_EQ(edit->text().size(), kMaxUrlInputLength);
-
-    edit->clear();
-    QGuiApplication::clipboard()->setText(longer);
-    edit->paste();
-    EXPECT_EQ(edit->text(), longer.left(kMaxUrlInputLength));
+    const struct
+    {
+        const char* name;
+        int tab;
+        std::function<QLineEdit*()> edit;
+        std::function<QWidget*()> focus;
+        QString text;
+        const char* message;
+    } cases[] = {
+        {"folder", 0, [&] { return page->LocationBox()->lineEdit(); }, [&] { return page->LocationBox(); },
+         TestEnvironment::root() + u'/' + QString(kMaxFolderInputLength, u'f'), "下载位置过长。"},
+        {"description", 0, [&] { return page->DescriptionEdit(); }, [&] { return page->DescriptionEdit(); },
+         QString(256, u'd'), "文本过长。 请输入不超过 255 个字符。"},
+        {"user name", 1, [&] { return dialog->m_pAuthorizationPage->UserEdit(); },
+         [&] { return dialog->m_pAuthorizationPage->UserEdit(); }, QString(129, u'u'),
+         "文本过长。 请输入不超过 128 个字符。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(QStringLiteral("http://h/a"));
+        dialog->m_pAuthorizationPage->m_bUseAuthorization = true;
+        dialog->Tabs()->setCurrentIndex(c.tab);
+        QLineEdit* edit = c.edit();
+        edit->clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        edit->paste();
+        EXPECT_EQ(edit->text(), c.text);
+        dialog->Tabs()->setCurrentIndex(2);
+        const Outcome outcome = Start();
+        EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(outcome.tab, c.tab);
+        EXPECT_EQ(outcome.focus, c.focus());
+        EXPECT_EQ(edit->text(), c.text);
+        EXPECT_FALSE(dialog->IsClosed());
+    }
 }
 
 TEST_F(AddDownloadPageTest, TheSizeLinkProbesOneAddressAtATimeAndShowsTheAnswer)

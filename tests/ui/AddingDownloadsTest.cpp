@@ -153,9 +153,7 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
 
 TEST_F(AddingDownloadsTest, ExistingRowsAreSkippedWithOneNoticeForTheWholeGroup)
 {
-    auto* existing = new CDownloadItem;
-    existing->m_pDownloader = new CHttpDownloader(u"http://127.0.0.1:9/F3.bin", TestEnvironment::root(), existing);
-    frame->List()->AddItem(existing);
+    Add(QStringLiteral("http://127.0.0.1:9/F3.bin"), IDC_LATER);
     Add(QStringLiteral("http://127.0.0.1:9/f$.bin"), IDC_LATER, std::array{1, 5, 1});
     EXPECT_EQ(frame->List()->GetItemCount(), 5);
     ASSERT_EQ(prompts.boxes.size(), 1);
@@ -208,6 +206,34 @@ TEST_F(AddingDownloadsTest, StartQueuesBehindTheLimitAndLaterCanFetchInformation
     const CDownloadItem& started = *frame->List()->GetItem(1);
     EXPECT_TRUE(started.IsQueued());
     EXPECT_FALSE(started.m_pDownloader->m_bIsRunning);
+}
+
+// A pasted address over the longest a list stores was cut, and the cut address
+// downloaded.
+TEST_F(AddingDownloadsTest, APastedAddressTooLongStaysWholeAndStartAndLaterRefuseIt)
+{
+    const QString url = QStringLiteral("http://127.0.0.1:9/") + QString(3000 - 19, u'q');
+    frame->ShowAddDownloadDialog(QString(), false);
+    ASSERT_EQ(OpenDialogs().size(), 1);
+    CAddDownloadDialog* dialog = OpenDialogs()[0];
+    CAddDownloadGeneralPage* page = dialog->m_pAddGeneralPage;
+    page->LocationBox()->setEditText(TestEnvironment::root());
+    QLineEdit* edit = page->UrlBox()->lineEdit();
+    edit->clear();
+    QGuiApplication::clipboard()->setText(url);
+    edit->paste();
+    for (QPushButton* button : {dialog->StartButton(), dialog->LaterButton()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        prompts.boxes.clear();
+        button->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompts.boxes.size(), 1);
+        EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("URL 过长。"));
+        EXPECT_FALSE(dialog->IsClosed());
+        EXPECT_EQ(frame->View()->GetItemCount(), 0);
+        EXPECT_EQ(edit->text().size(), 3000);
+        EXPECT_EQ(QApplication::focusWidget(), page->UrlBox());
+    }
 }
 
 TEST_F(AddingDownloadsTest, EachNewAddDialogIsCascadedFromTheOnesOpen)

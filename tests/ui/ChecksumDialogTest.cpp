@@ -2,7 +2,7 @@
 
 #include "app/gui/ModalLoops.h"
 #include "dialogs/ChecksumDialog.h"
-#include "platform/HashRun.h"
+#include "platform/desktop/HashRun.h"
 #include "support/QStringPrinter.h"
 
 #include <QComboBox>

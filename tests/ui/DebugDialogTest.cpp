@@ -9,8 +9,11 @@
 #include "mainframe/core/DownloadItem.h"
 #include "support/QStringPrinter.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -201,6 +204,25 @@ TEST_F(DebugDialogTest, EveryValueFitsItsColumnAtTheFontInUse)
         EXPECT_GE(list->columnWidth(1), list->sizeHintForIndex(list->model()->index(row, 1)).width())
             << value.toStdString();
     }
+    dialog->close();
+    RunDeferredDeletes();
+}
+
+// The Description column was cut at the dialog's edge.
+TEST_F(DebugDialogTest, DescriptionsAreWholeAndTheDialogShowsEveryColumnTheScreenHasRoomFor)
+{
+    CDebugDialog* dialog = open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    CDebugListCtrl* list = dialog->List();
+    ASSERT_FALSE(cells(*dialog, QStringLiteral("Terminate Event")).value(1).isEmpty());
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        EXPECT_GE(list->columnWidth(2), list->sizeHintForIndex(list->model()->index(row, 2)).width())
+            << list->topLevelItem(row)->text(2).toStdString();
+    }
+    const bool allShown = list->header()->length() <= list->viewport()->width();
+    EXPECT_TRUE(allShown || dialog->width() >= dialog->screen()->availableGeometry().width())
+        << "columns " << list->header()->length() << ", list " << list->viewport()->width();
     dialog->close();
     RunDeferredDeletes();
 }

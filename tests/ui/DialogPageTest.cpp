@@ -5,7 +5,6 @@
 #include "dialogs/DialogPage.h"
 #include "dialogs/SheetManager.h"
 #include "dialogs/TabSheet.h"
-#include "dialogs/TextLimitValidator.h"
 #include "dialogs/TreeSheet.h"
 #include "support/QStringPrinter.h"
 
@@ -45,6 +44,7 @@ public:
 
     QLineEdit* Edit(int id) const { return FindControl<QLineEdit>(this, id); }
 
+    QLineEdit* text = nullptr;
     bool refuse = false;
     int creations = 0;
     int inits = 0;
@@ -60,6 +60,7 @@ protected:
             edit->setObjectName(ctrlName(id));
             layout->addWidget(edit);
         }
+        text = Edit(1);
         auto* check = new QCheckBox(this);
         check->setObjectName(ctrlName(2));
         layout->insertWidget(1, check);
@@ -346,41 +347,41 @@ TEST(TreeSheet, ARefusingPageKeepsTheTreeWhereItIsForMouseKeysAndCode)
     EXPECT_EQ(activations, 1);
 }
 
-TEST(TextLimitValidator, CutsTypingAndPastingToTheLimitButKeepsProgramTextWhole)
+// A paste longer than a box's limit was cut to the limit without a word.
+TEST(DialogPage, LongTextIsTakenWholeAndRefusedWithItsLimit)
 {
-    QLineEdit edit;
-    CTextLimitValidator::Install(&edit, 4);
-    QTest::keyClicks(&edit, QStringLiteral("abcdef"));
-    EXPECT_EQ(edit.text(), QStringLiteral("abcd"));
-
-    edit.setText(QStringLiteral("0123456789"));
-    EXPECT_EQ(edit.text(), QStringLiteral("0123456789"));
-    edit.end(false);
-    QTest::keyClick(&edit, Qt::Key_Backspace);
-    EXPECT_EQ(edit.text(), QStringLiteral("012345678")); // shrinking is allowed
-    QTest::keyClick(&edit, Qt::Key_A);
-    EXPECT_EQ(edit.text(), QStringLiteral("012345678"));
-
-    // A paste keeps what fits, wherever the cursor is.
-    edit.clear();
+    TestHost host;
+    host.tabs->Start();
+    ShowActive(host);
+    TestPage& page = *host.tabPages[0];
+    QLineEdit* edit = page.text;
     QGuiApplication::clipboard()->setText(QStringLiteral("toolong"));
-    edit.paste();
-    EXPECT_EQ(edit.text(), QStringLiteral("tool"));
-    edit.setText(QStringLiteral("ab"));
-    edit.setCursorPosition(1);
-    QGuiApplication::clipboard()->setText(QStringLiteral("XYZ"));
-    edit.paste();
-    EXPECT_EQ(edit.text(), QStringLiteral("aXYb"));
-    EXPECT_EQ(edit.cursorPosition(), 3);
-    edit.setSelection(1, 3);
-    edit.paste();
-    EXPECT_EQ(edit.text(), QStringLiteral("aXYZ"));
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("toolong"));
 
+    ScriptedPrompts prompts;
+    page.Edit(3)->setFocus();
+    EXPECT_TRUE(page.CheckTextLength(edit, 7));
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+    EXPECT_FALSE(page.CheckTextLength(edit, 6));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("文本过长。 请输入不超过 6 个字符。"));
+    EXPECT_EQ(prompts.boxes[0].flags & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("toolong"));
+}
+
+TEST(DialogControls, DigitEditsRefuseOtherCharactersWholeAndAnyLengthIsLeftToTheRangeCheck)
+{
     QLineEdit number;
-    CTextLimitValidator::Install(&number, 10, CTextLimitValidator::Chars::Digits);
+    AcceptDigitsOnly(&number);
     QTest::keyClicks(&number, QStringLiteral("1-2a3"));
     EXPECT_EQ(number.text(), QStringLiteral("123"));
     QGuiApplication::clipboard()->setText(QStringLiteral("45x"));
     number.paste();
-    EXPECT_EQ(number.text(), QStringLiteral("123")); // not a number: refused whole
+    EXPECT_EQ(number.text(), QStringLiteral("123"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("45678901234567890"));
+    number.paste();
+    EXPECT_EQ(number.text(), QStringLiteral("12345678901234567890"));
 }

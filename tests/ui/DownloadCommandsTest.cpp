@@ -17,14 +17,16 @@
 #include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryReader.h"
-#include "platform/FileManagerItems.h"
 #include "platform/StringTable.h"
+#include "platform/desktop/FileManagerItems.h"
 #include "support/FaultServer.h"
 #include "support/PrivateBus.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
@@ -427,6 +429,46 @@ TEST_F(DownloadCommandsTest, ScheduleMarksChangeOnlyRowsThatAreNotCompleted)
     ASSERT_TRUE(Dispatch(ID_SCHEDULE_REMOVE));
     EXPECT_EQ(marks(), (std::vector<int32_t>{0, 0, 0}));
     EXPECT_EQ(Item(0)->m_pDownloader->m_bIsRunning, 0) << "nothing starts";
+}
+
+// The schedule commands follow their one rule in the row menu as on the tool
+// bar: enabled while some selected row is not completed, whatever its state,
+// its scheduled mark or its run (Remove too: it clears the mark of every
+// selected row), disabled for completed rows alone.
+TEST_F(DownloadCommandsTest, TheRowMenuEnablesTheScheduleCommandsForEverySelectionWithARowNotCompleted)
+{
+    auto* menu = frame->View()->findChild<QMenu*>(QStringLiteral("menu332"));
+    ASSERT_TRUE(menu);
+    const auto menuEnables = [&](int command) {
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(frame->View(), &key);
+        EXPECT_TRUE(menu->isVisible());
+        const bool enabled = CCommandTable::FindAction(menu, command)->isEnabled();
+        menu->hide();
+        return enabled;
+    };
+    const auto expectRule = [&](bool enabled) {
+        EXPECT_EQ(menuEnables(ID_SCHEDULE_ADD), enabled);
+        EXPECT_EQ(menuEnables(ID_SCHEDULE_REMOVE), enabled);
+        EXPECT_EQ(Query(ID_SCHEDULE_TOGGLE).enabled, enabled);
+    };
+    for (int32_t state = NeedToPrepare; state <= Completed; ++state) {
+        for (const bool scheduled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "state " << state << (scheduled ? ", scheduled" : ""));
+            AddDownload(QStringLiteral("http://127.0.0.1:9/%1-%2.zip").arg(state).arg(scheduled), state)
+                ->SetScheduled(scheduled);
+            Select({Rows() - 1});
+            expectRule(state != Completed);
+        }
+    }
+    Select({0, Rows() - 1});
+    expectRule(true);
+
+    CDownloadItem* running = AddDownload(StalledUrl(), NeedToPrepare);
+    StartStalled(running);
+    Select({Rows() - 1});
+    SCOPED_TRACE("running, not scheduled");
+    expectRule(true);
 }
 
 TEST_F(DownloadCommandsTest, OpenInBrowserOpensOnlyWebUrlsAndOpenFileOnlyTheDownloadsOwnFile)

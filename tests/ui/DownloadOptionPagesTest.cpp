@@ -41,7 +41,7 @@ TEST_F(DownloadOptionPagesTest, TheDefaultFolderIsTrimmedCutOfItsSlashesAndMustE
         {QStringLiteral("a"), "指定的下载位置不存在。"},
         {QStringLiteral("/"), "指定的下载位置不存在。"},
         {QStringLiteral("dl"), "指定的下载位置不存在。"}, // relative
-        {dl + QStringLiteral("/") + QString(1827, u'x'), "指定的下载位置不存在。"},
+        {dl + QStringLiteral("/") + QString(1827, u'x'), "下载位置过长。"},
     };
     Open(OptionsPageDownloads);
     QWidget* edit = FindControl(dialog->Page(OptionsPageDownloads), 1003);

@@ -1,6 +1,7 @@
 #include "ControlLookup.h"
 #include "UiFixture.h"
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/DownloadAuthorizationPage.h"
 #include "dialogs/DownloadConnectionPage.h"
 #include "dialogs/DownloadMorePage.h"
@@ -9,11 +10,16 @@
 #include "dialogs/FixedDownloadGeneralPage.h"
 #include "dialogs/SectionBar.h"
 #include "dialogs/TabSheet.h"
+#include "engine/DownloadStub.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/core/DownloadItem.h"
+#include "mainframe/core/DownloadListFile.h"
+#include "platform/BinaryReader.h"
+#include "platform/BinaryWriter.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -312,19 +318,83 @@ TEST(SectionBar, SectionsAreDrawnAtTheirPlaceInTheFileInTheirColours)
         EXPECT_NE(At(unknown, x), QColor(0, 162, 232)) << x;
 }
 
-TEST(SectionBar, AllocationShowsTheShareOfFileAndStub)
+// The allocated part is its exact share of the inner width (the bar less its
+// one-pixel frame), narrow and odd widths too.
+TEST(SectionBar, AllocationFillsItsShareOfFileAndStubOfTheWholeWidth)
 {
-    CSectionBar::Figures figures;
-    figures.state = FileAllocating;
-    figures.fileSize = 100000;
-    figures.allocated = 52206;
-    figures.allocationShown = true;
-    const QImage image = Paint(figures, 202);
-    EXPECT_EQ(image.pixelColor(1, 1), QColor(195, 195, 195));
-    EXPECT_EQ(image.pixelColor(100, 1), QColor(195, 195, 195));
-    EXPECT_EQ(image.pixelColor(101, 1), QColor(Qt::white));
-    figures.allocationShown = false;
-    EXPECT_EQ(Paint(figures, 202).pixelColor(50, 1), QColor(Qt::white));
+    constexpr uint64_t kFileSize = 100000;
+    const QColor allocated(195, 195, 195);
+    struct Row
+    {
+        int width;
+        uint64_t allocatedBytes;
+        int filled; // pixels from the inner left edge
+    };
+    const Row rows[] = {
+        {50, kFileSize + DownloadStub::kSize, 48},        {50, (kFileSize + DownloadStub::kSize) / 2, 24},
+        {99, kFileSize + DownloadStub::kSize, 97},        {99, (kFileSize + DownloadStub::kSize) / 2, 48},
+        {299, kFileSize + DownloadStub::kSize, 297},      {299, (kFileSize + DownloadStub::kSize) / 2, 148},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << " px, " << row.allocatedBytes << " bytes");
+        CSectionBar::Figures figures;
+        figures.state = FileAllocating;
+        figures.fileSize = kFileSize;
+        figures.allocated = row.allocatedBytes;
+        figures.allocationShown = true;
+        const QImage image = Paint(figures, row.width);
+        EXPECT_EQ(image.pixelColor(1, 1), allocated);
+        EXPECT_EQ(image.pixelColor(row.filled, 1), allocated);
+        EXPECT_NE(image.pixelColor(row.filled + 1, 1), allocated);
+    }
+
+    CSectionBar::Figures unknown;
+    unknown.state = FileAllocating;
+    unknown.fileSize = kFileSize;
+    unknown.allocated = kFileSize;
+    EXPECT_EQ(Paint(unknown, 202).pixelColor(50, 1), QColor(Qt::white)) << "not resumable: no share shown";
+}
+
+// A finished download read back from the list at the next start has no
+// sections (its stub went when it finished): its page still shows it finished,
+// one whole-file section and a full bar, and offers no start that would do
+// nothing. A size never told gives a full bar as well.
+TEST_F(DownloadStatusPageTest, AFinishedDownloadAfterARestartShowsAFullBarAndNoStart)
+{
+    const QColor complete(6, 176, 37);
+    for (const uint64_t size : {uint64_t(300000), uint64_t(0)}) {
+        SCOPED_TRACE(size);
+        Download().m_bGotFileSize = size != 0;
+        Download().m_nFileSize = size;
+        Download().m_nState = Completed;
+        BinaryWriter writer;
+        CDownloadListFile::WriteRecord(writer, item);
+        QBuffer buffer;
+        buffer.setData(writer.data());
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        BinaryReader reader(&buffer);
+        const std::unique_ptr<CDownloadItem> loaded = CDownloadListFile::ReadRecord(reader);
+        ASSERT_EQ(loaded->m_pDownloader->m_nState, Completed);
+        ASSERT_TRUE(loaded->m_pDownloader->m_sections.empty());
+
+        auto* dialog = new CFixedDownloadDialog(loaded.get(), nullptr);
+        loaded->SetDialog(dialog);
+        dialog->Create();
+        dialog->show();
+        QCoreApplication::processEvents();
+        const auto* sections = dialog->m_pStatusPage->findChild<QTreeView*>();
+        ASSERT_EQ(sections->model()->rowCount(), 1);
+        EXPECT_EQ(sections->model()->index(0, 2).data().toString(),
+                  size ? QStringLiteral("100.0%") : QStringLiteral("<n/a>"));
+        EXPECT_EQ(sections->model()->index(0, 6).data().toString(), QStringLiteral("已完成"));
+        auto* bar = dialog->m_pStatusPage->findChild<CSectionBar*>();
+        const QImage image = bar->grab().toImage();
+        for (int x = 1; x < image.width() - 1; ++x)
+            ASSERT_EQ(image.pixelColor(x, image.height() / 2), complete) << "at " << x << " of " << image.width();
+        EXPECT_FALSE(dialog->findChild<QPushButton*>(ctrlName(CFixedDownloadDialog::IDC_START))->isEnabled());
+        EXPECT_FALSE(dialog->findChild<QPushButton*>(ctrlName(CFixedDownloadDialog::IDC_PAUSE))->isEnabled());
+        loaded->DestroyDialog();
+    }
 }
 
 TEST_F(DownloadStatusPageTest, TheGeneralTabLocksTheFolderOnceTheDownloadIsPrepared)

@@ -12,6 +12,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QTest>
@@ -38,10 +39,11 @@ protected:
         settings.DeveloperMode = savedDeveloperMode;
     }
 
-    CDownloadItem* Add(int32_t state = NeedToPrepare, const QString& folder = QStringLiteral("/downloads"))
+    CDownloadItem* Add(int32_t state = NeedToPrepare, const QString& folder = QStringLiteral("/downloads"),
+                       const QString& url = QStringLiteral("http://h/a"))
     {
         auto* item = new CDownloadItem;
-        item->m_pDownloader = new CHttpDownloader(u"http://h/a", folder, item);
+        item->m_pDownloader = new CHttpDownloader(url, folder, item);
         item->m_pDownloader->m_nState = state;
         list.AddItem(item);
         return item;
@@ -616,6 +618,56 @@ TEST_F(DownloadsViewTest, ContextMenusFollowWhereAndHowTheyWereAsked)
     QApplication::sendEvent(&view, &key);
     EXPECT_EQ(item->pos(), viewport->mapToGlobal(QPoint(0, row1.y() + row1.height() + 1)));
     EXPECT_EQ(shown(), item);
+}
+
+// Shift+F10 and the menu key (which the window system hands over as a keyboard
+// context-menu event) open the row menu below the focused row where the user
+// looks, scrolled into view, as long as that row is one the menu acts on.
+TEST_F(DownloadsViewTest, ShiftF10AndTheMenuKeyOpenTheRowMenuAtTheFocusedRow)
+{
+    view.move(0, 0);
+    Show();
+    for (int i = 0; i < 40; ++i)
+        Add();
+    auto* menu = view.findChild<QMenu*>(QStringLiteral("menu332"));
+    QWidget* viewport = view.viewport();
+    QItemSelectionModel* selection = view.selectionModel();
+    const auto focusOn = [&](std::initializer_list<int> selected, int focused) {
+        selection->clearSelection();
+        for (int row : selected)
+            selection->select(view.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(view.model()->index(focused, 0), QItemSelectionModel::NoUpdate);
+    };
+    const std::function<void()> keys[] = {
+        [&] { QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier); },
+        [&] {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(&view, &event);
+        },
+    };
+    const struct
+    {
+        std::initializer_list<int> selected;
+        int focused;
+        int menuRow;
+    } cases[] = {
+        {{0, 1, 2}, 1, 1},
+        {{2}, 1, 2},   // the focused row is not selected: the last selected one
+        {{35}, 35, 35}, // out of sight until the menu asks for it
+    };
+    for (size_t key = 0; key < std::size(keys); ++key) {
+        for (const auto& test : cases) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", focused row " << test.focused);
+            view.scrollToTop();
+            focusOn(test.selected, test.focused);
+            keys[key]();
+            ASSERT_TRUE(menu->isVisible());
+            const QRect row = view.visualRect(view.model()->index(test.menuRow, 0));
+            EXPECT_TRUE(viewport->rect().contains(row));
+            EXPECT_EQ(menu->pos(), viewport->mapToGlobal(QPoint(0, row.y() + row.height() + 1)));
+            menu->hide();
+        }
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "app/gui/Notifier.h"
 #include "app/gui/TrayIcon.h"
-#include "platform/PowerActions.h"
+#include "platform/desktop/PowerActions.h"
 
 #include <QList>
 #include <QStringList>

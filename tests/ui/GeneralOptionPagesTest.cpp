@@ -284,7 +284,7 @@ TEST_F(GeneralOptionPagesTest, TheUpDownStepsWithinItsRangeAndLeavesTypedTextToT
     auto* edit = Control<QLineEdit>(OptionsPageConnection, 1042);
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("123"));
-    EXPECT_EQ(edit->text(), QStringLiteral("12")) << "typing stops at two digits";
+    EXPECT_EQ(edit->text(), QStringLiteral("123")) << "typing is not cut; the range check refuses it";
     QTest::keyClicks(edit, QStringLiteral("a"));
-    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    EXPECT_EQ(edit->text(), QStringLiteral("123"));
 }

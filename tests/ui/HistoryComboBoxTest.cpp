@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 TEST(HistoryComboBox, AppendsTheNonEmptyTextsNewestFirst)
 {
@@ -36,4 +40,53 @@ TEST(HistoryComboBox, AppendsTheNonEmptyTextsNewestFirst)
     for (int i = 0; i < box.count(); ++i)
         items << box.itemText(i);
     EXPECT_EQ(items.join(u'|').toStdString(), "typed|/b|/a");
+}
+
+// Qt's editable box completed "http://h/pkg/tool-1.2" to a whole address from
+// the history, and the completed address was added.
+TEST(HistoryComboBox, TypedTextStaysAsTypedAndOnlyAChosenSuggestionReplacesIt)
+{
+    const QString entry = QStringLiteral("http://h/pkg/tool-1.2.3.tar.gz");
+    QWidget window;
+    QComboBox* box = MakeEditableComboBox(&window);
+    box->addItems({entry, QStringLiteral("http://h/UPPER")});
+    box->setCurrentIndex(-1);
+    int chosen = -1;
+    QObject::connect(box, &QComboBox::activated, [&chosen](int index) { chosen = index; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* edit = box->lineEdit();
+    edit->setFocus();
+    const auto* suggestions = edit->findChild<QCompleter*>();
+    ASSERT_NE(suggestions, nullptr);
+    // Keys go where a keyboard's would: to the suggestion list while it is up.
+    const auto press = [&](Qt::Key key) {
+        QWidget* popup = suggestions->popup();
+        QTest::keyClick(popup->isVisible() ? popup : static_cast<QWidget*>(edit), key);
+    };
+    const auto type = [&](const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    };
+
+    for (const QString& prefix : {QStringLiteral("http://"), QStringLiteral("http://h/pkg/tool-1.2")}) {
+        SCOPED_TRACE(prefix.toStdString());
+        type(prefix);
+        EXPECT_EQ(box->currentText(), prefix);
+        EXPECT_TRUE(suggestions->popup()->isVisible()) << "the entries are still offered";
+        press(Qt::Key_Return);
+        EXPECT_EQ(box->currentText(), prefix);
+    }
+
+    type(QStringLiteral("http://h/upper"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("http://h/upper")) << "an entry that differs in case";
+
+    type(QStringLiteral("http://h/p"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), QStringLiteral("http://h/p")) << "a highlighted entry is not yet chosen";
+    press(Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), entry);
+    EXPECT_EQ(chosen, 0) << "chosen as from the box's own list";
 }

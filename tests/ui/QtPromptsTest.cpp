@@ -6,14 +6,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -79,6 +83,37 @@ TEST(QtPrompts, MessageBoxesKeepTheWindowsButtonsDefaultsIconsAndResults)
         EXPECT_EQ(prompts.MessageBox(nullptr, QStringLiteral("text"), QStringLiteral("Vandrel"), test.flags), test.result);
         EXPECT_TRUE(loopCounted);
         EXPECT_FALSE(CModalLoops::IsOpen());
+    }
+}
+
+// Short boxes of 136 to 146 pixels cut their title "Vandrel" to "V… el".
+TEST(QtPrompts, ShortBoxesAreWideEnoughForTheirTitleBesideTheFramesIconAndButtons)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    CQtPrompts prompts;
+    for (const QString& title : {QStringLiteral("Vandrel"), QStringLiteral("Vandrel 下载管理器的一个长标题")}) {
+        SCOPED_TRACE(title.toStdString());
+        // The title beside the frame's icon and three buttons, each a line wide.
+        const int needed = metrics.horizontalAdvance(title) + 4 * metrics.height();
+        int width = 0;
+        WhenOpen([&width](QMessageBox* box) {
+            width = box->width();
+            Press(box, QMessageBox::Ok);
+        });
+        prompts.MessageBox(nullptr, QStringLiteral("好"), title, MB_OK);
+        EXPECT_GE(width, needed);
+
+        TaskDialogSpec spec;
+        spec.title = title;
+        spec.mainInstruction = QStringLiteral("好");
+        WhenOpen([&width](QMessageBox* box) {
+            width = box->width();
+            Press(box, QMessageBox::Ok);
+        });
+        prompts.TaskDialog(spec);
+        EXPECT_GE(width, needed);
     }
 }
 
@@ -168,5 +203,58 @@ TEST(QtPrompts, AFileDialogOpensInTheFolderAskedFor)
         EXPECT_FALSE(CQtPrompts().FileDialog(spec).accepted);
         EXPECT_EQ(opened, QDir(folder.path()).absolutePath()) << save;
     }
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs);
+}
+
+// The list files' dialogs opened at 600 x 416 and cut their columns.
+TEST(QtPrompts, AFileDialogShowsItsColumnsWholeAndKeepsTheSizeTheUserGaveIt)
+{
+    const bool nativeDialogs = !QApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile list(folder.filePath(QStringLiteral("a-list-of-addresses-with-a-long-name.txt")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.close();
+    FileDialogSpec spec;
+    spec.filter = QStringLiteral("Plain text file (*.txt)|*.txt|Vandrel downloads list (*.vrl)|*.vrl||");
+    spec.folder = folder.path();
+
+    QSize given;
+    QTimer::singleShot(0, [&given] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* view = dialog->findChild<QTreeView*>();
+        ASSERT_TRUE(view);
+        // Every cell after the name as wide as it asks to be, once the folder is listed.
+        const auto columnsWhole = [view] {
+            const QModelIndex root = view->rootIndex();
+            if (view->model()->rowCount(root) == 0)
+                return false;
+            for (int column = 1; column < view->header()->count(); ++column) {
+                const QModelIndex cell = view->model()->index(0, column, root);
+                if (view->columnWidth(column) < view->sizeHintForIndex(cell).width())
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(columnsWhole));
+        EXPECT_TRUE(view->header()->length() <= view->viewport()->width()
+                    || dialog->width() >= dialog->screen()->availableGeometry().width());
+        given = dialog->size() + QSize(37, 23);
+        dialog->resize(given);
+        dialog->reject();
+    });
+    EXPECT_FALSE(CQtPrompts().FileDialog(spec).accepted);
+
+    QSize reopened;
+    QTimer::singleShot(0, [&reopened] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        reopened = dialog->size();
+        dialog->reject();
+    });
+    EXPECT_FALSE(CQtPrompts().FileDialog(spec).accepted);
+    EXPECT_EQ(reopened, given);
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs);
 }

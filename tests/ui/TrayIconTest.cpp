@@ -39,9 +39,10 @@ TEST_F(TrayIconTest, TheMenuHoldsItsCommandsInOrderWithOpenAsTheDefault)
     }
     EXPECT_EQ(ids, (QList<int>{ID_TRAY_OPEN, ID_DOWNLOAD_ADD, 0, ID_START_ALL, ID_PAUSE_ALL, 0, ID_URL_MONITOR,
                                ID_OPTIONS, 0, ID_APP_EXIT}));
-    EXPECT_EQ(texts[0], QStringLiteral("打开(&O)"));
-    EXPECT_EQ(texts[1], QStringLiteral("添加下载(&A)..."));
-    EXPECT_EQ(texts[9], QStringLiteral("退出(&X)"));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("打开(&O)"), QStringLiteral("添加下载(&A)..."), {},
+                                  QStringLiteral("全部开始"), QStringLiteral("全部暂停"), {},
+                                  QStringLiteral("URL 监控"), QStringLiteral("选项(&T)..."), {},
+                                  QStringLiteral("退出(&X)")}));
     EXPECT_EQ(menu->defaultAction(), menu->actions()[0]);
 }
 

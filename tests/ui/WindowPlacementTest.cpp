@@ -70,3 +70,26 @@ TEST(WindowPlacement, AWindowIsFittedWithItsFrameIntoTheArea)
     for (const auto& test : cases)
         EXPECT_EQ(FitIntoArea(test.window, area, frame), test.expected) << test.window.x() << "," << test.window.y();
 }
+
+// A dialog's frame is centred on its owner's frame, then kept inside the work
+// area with its frame: over an owner at the edge, on a smaller screen.
+TEST(WindowPlacement, ADialogIsCentredOnItsOwnerWithinTheArea)
+{
+    const QRect area(0, 0, 1600, 1000);
+    const QMargins frame(4, 30, 4, 4);
+    const struct
+    {
+        QSize dialog;
+        QRect owner;
+        QRect expected;
+    } cases[] = {
+        {QSize(592, 366), QRect(100, 100, 800, 600), QRect(204, 230, 592, 366)},
+        {QSize(600, 400), QRect(1300, 800, 800, 600), QRect(996, 596, 600, 400)}, // the owner runs off the screen
+        {QSize(1252, 1030), area, QRect(174, 30, 1252, 966)},                      // taller than the area
+    };
+    for (const auto& test : cases) {
+        const QRect placed = CentreOnOwner(test.dialog, frame, test.owner, area);
+        EXPECT_EQ(placed, test.expected) << test.owner.x() << "," << test.owner.y();
+        EXPECT_TRUE(area.contains(placed.marginsAdded(frame)));
+    }
+}

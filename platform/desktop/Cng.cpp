@@ -1,4 +1,4 @@
-#include "platform/Cng.h"
+#include "platform/desktop/Cng.h"
 
 #include <nettle/nettle-meta.h>
 

@@ -1,4 +1,4 @@
-#include "platform/X11Focus.h"
+#include "platform/desktop/X11Focus.h"
 
 #include <xcb/xcb.h>
 

@@ -1,7 +1,7 @@
-#include "platform/HashRun.h"
+#include "platform/desktop/HashRun.h"
 
-#include "platform/Cng.h"
 #include "platform/PosixFile.h"
+#include "platform/desktop/Cng.h"
 
 #include <cerrno>
 #include <memory>

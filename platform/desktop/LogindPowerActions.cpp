@@ -1,4 +1,4 @@
-#include "platform/LogindPowerActions.h"
+#include "platform/desktop/LogindPowerActions.h"
 
 #include <QDBusMessage>
 

@@ -1,4 +1,4 @@
-#include "platform/FileManagerItems.h"
+#include "platform/desktop/FileManagerItems.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PowerActions.h"
+#include "platform/desktop/PowerActions.h"
 
 #include <QDBusConnection>
 
