@@ -87,7 +87,7 @@ int RemoveCompletedRows(CDownloadList& list, CDownloadsView& view)
     std::vector<int> rows;
     for (int row = 0; row < list.GetItemCount(); ++row) {
         const CDownloadItem* item = list.GetItem(row);
-        if (item && item->m_pDownloader && item->m_pDownloader->m_nState == Completed)
+        if (item && item->m_pDownloader && item->m_pDownloader->GetState() == Completed)
             rows.push_back(row);
     }
     view.setUpdatesEnabled(false);

@@ -5,6 +5,7 @@
 #include "mainframe/core/DownloadList.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryWriter.h"
+#include "tests/support/DownloadBuilder.h"
 
 #include <QFile>
 
@@ -47,17 +48,19 @@ void Fill(CHttpDownloader& download, int row)
     const QString title = Title(row);
     download.SetDownloadUrl(QStringLiteral("https://mirror%1.example.cn/f/%2.zip").arg(row % 13).arg(row));
     download.SetFileTitle(title);
-    download.m_strDescription = row % kLongEvery == 0 ? kLongText : QStringLiteral("备份 %1").arg(row);
-    download.m_bGotFileSize = 1;
-    download.m_bAcceptRanges = 1;
-    download.m_nFileSize = 1 + uint64_t(row) * kSizeStep % kSizeRange;
-    download.m_nWholeDownloadTime = uint64_t(row % 5000) * kTicksPerSecond;
-    download.m_timeAdded.wMonth = uint16_t(1 + row % 12);
-    download.m_timeAdded.wDay = uint16_t(1 + row % 28);
-    download.m_timeAdded.wMinute = uint16_t(row % 60);
+    download.SetDescription(row % kLongEvery == 0 ? kLongText : QStringLiteral("备份 %1").arg(row));
+    SYSTEMTIME added = download.GetTimeAdded();
+    added.wMonth = uint16_t(1 + row % 12);
+    added.wDay = uint16_t(1 + row % 28);
+    added.wMinute = uint16_t(row % 60);
+    DownloadBuilder(download)
+        .SetKnownSize(1 + uint64_t(row) * kSizeStep % kSizeRange)
+        .SetAcceptRanges(1)
+        .SetWholeDownloadTime(uint64_t(row % 5000) * kTicksPerSecond)
+        .SetTimeAdded(added);
     if (kind < kCompletedKinds) {
-        download.m_nState = Completed;
-        download.SetLocalFileName(download.m_strDownloadLocation + u'/' + title);
+        DownloadBuilder(download).SetState(Completed);
+        download.SetLocalFileName(download.GetDownloadLocation() + u'/' + title);
     }
 }
 
@@ -65,7 +68,7 @@ void AddSection(CHttpDownloader& download, uint64_t start, uint64_t end, uint64_
 {
     auto section = std::make_unique<CSection>();
     section->m_pDownloader = &download;
-    section->m_nIndex = int32_t(download.m_sections.size());
+    section->m_nIndex = int32_t(download.GetSectionCount());
     section->m_nRangeStartInitial = start;
     section->m_nRangeStart = start + done;
     section->m_nRangeEnd = end;
@@ -78,10 +81,11 @@ void AddSection(CHttpDownloader& download, uint64_t start, uint64_t end, uint64_
 void GiveProgress(CHttpDownloader& download, bool working)
 {
     download.DeleteSections();
-    const uint64_t part = download.m_nFileSize / kSectionsPerRun;
+    const uint64_t size = download.GetFileSize();
+    const uint64_t part = size / kSectionsPerRun;
     for (int k = 0; k < kSectionsPerRun; ++k) {
         const uint64_t start = uint64_t(k) * part;
-        const uint64_t end = k + 1 == kSectionsPerRun ? download.m_nFileSize - 1 : start + part - 1;
+        const uint64_t end = k + 1 == kSectionsPerRun ? size - 1 : start + part - 1;
         AddSection(download, start, end, (end - start) / 3, working);
     }
 }
@@ -90,16 +94,17 @@ void Vary(CHttpDownloader& download, int row)
 {
     switch (row % kKinds) {
     case 7:
-        download.m_nState = Paused;
+        DownloadBuilder(download).SetState(Paused);
         GiveProgress(download, false);
         break;
-    case 8:
-        download.m_nState = TransferringFailed;
-        download.m_pError->SetError(TextId::Failed, QStringLiteral("连接被服务器重置"));
+    case 8: {
+        DownloadBuilder failed(download);
+        failed.SetState(TransferringFailed);
+        failed.Error().SetError(TextId::Failed, QStringLiteral("连接被服务器重置"));
         break;
+    }
     case 9:
-        download.m_nState = Prepared;
-        download.m_bGotFileSize = 0;
+        DownloadBuilder(download).SetState(Prepared).SetGotFileSize(0);
         break;
     default:
         break;
@@ -133,14 +138,11 @@ void CListBenchRows::MakeLive(CDownloadList& list)
         // As a run's start would: the list hears of it.
         item.Wake();
         if (row < kRunningRows) {
-            download.m_bIsRunning = 1;
-            download.m_nState = Transferring;
+            DownloadBuilder(download).SetRunning(true).SetState(Transferring);
             GiveProgress(download, true);
         } else if (row < kRunningRows + kPreparingRows) {
-            download.m_bIsRunning = 1;
-            download.m_nState = Preparing;
-            download.m_bGotFileSize = 0;
-        } else if (download.m_nState != Completed) {
+            DownloadBuilder(download).SetRunning(true).SetState(Preparing).SetGotFileSize(0);
+        } else if (download.GetState() != Completed) {
             Vary(download, row);
         }
     }
@@ -151,7 +153,7 @@ void CListBenchRows::Advance(CDownloadList& list)
     for (int row = 0; row < kRunningRows && row < list.GetItemCount(); ++row) {
         const CHttpDownloader& download = *list.GetItem(row)->m_pDownloader;
         const auto lock = download.LockSections();
-        for (const auto& section : download.m_sections) {
+        for (const auto& section : download.GetSections(lock)) {
             const uint64_t next = section->m_nRangeStart + kAdvanceBytes;
             if (next <= section->m_nRangeEnd)
                 section->m_nRangeStart = next;
@@ -165,9 +167,7 @@ void CListBenchRows::StopLive(CDownloadList& list)
 {
     for (int row = 0; row < list.GetItemCount(); ++row) {
         CHttpDownloader& download = *list.GetItem(row)->m_pDownloader;
-        if (download.m_bIsRunning) {
-            download.m_bIsRunning = 0;
-            download.m_nState = Paused;
-        }
+        if (download.IsRunning())
+            DownloadBuilder(download).SetRunning(false).SetState(Paused);
     }
 }

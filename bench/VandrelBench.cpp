@@ -46,17 +46,12 @@ QByteArray JsonString(const QString& text)
 
 QByteArray Report(const CHttpDownloader& download, int32_t state, double seconds)
 {
-    qsizetype sections = 0;
-    {
-        const auto lock = download.LockSections();
-        sections = qsizetype(download.m_sections.size());
-    }
     return "{\"state\": " + JsonString(QString::fromLatin1(StateName(state)))
-        + ", \"error\": " + JsonString(download.m_pError->GetText())
+        + ", \"error\": " + JsonString(download.GetError().GetText())
         + ", \"file\": " + JsonString(download.GetLocalFileName())
-        + ", \"size\": " + QByteArray::number(uint64_t(download.m_nFileSize))
+        + ", \"size\": " + QByteArray::number(download.GetFileSize())
         + ", \"downloaded\": " + QByteArray::number(download.GetDownloadedSize())
-        + ", \"sections\": " + QByteArray::number(sections)
+        + ", \"sections\": " + QByteArray::number(download.GetSectionCount())
         + ", \"seconds\": " + QByteArray::number(seconds, 'f', 3) + "}\n";
 }
 
@@ -85,8 +80,8 @@ int32_t RunToEnd(CHttpDownloader& download, CFinalNoticeSink& sink, const CBench
 {
     download.Start(false);
     // A worker that could not be created leaves the download idle, with no notice.
-    if (download.m_nThreadsRunning == 0)
-        return download.m_nState;
+    if (download.GetThreadsRunning() == 0)
+        return download.GetState();
     if (options.m_pauseAfter) {
         while (!sink.WaitForFinal(kPausePollInterval)) {
             if (download.GetDownloadedSize() >= *options.m_pauseAfter) {

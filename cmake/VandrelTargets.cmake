@@ -3,7 +3,7 @@
 
 # Parsing Qt's and GoogleTest's headers is most of the time a file takes to
 # compile, so each variant parses them once per set: the QtCore libraries share
-# one precompiled header, the widget library has its own, and so have the tests.
+# one precompiled header, the widget libraries another, and the tests their own.
 # Configuring with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON shows a file that leans
 # on them for an include of its own.
 set(VANDREL_PCH_CORE <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QString> <QStringList>
@@ -48,7 +48,7 @@ function(vandrel_sources out)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.h")
     list(APPEND all ${found})
   endforeach()
-  list(FILTER all EXCLUDE REGEX "/(app/main|tests/support/TestMain)\\.cpp$")
+  list(FILTER all EXCLUDE REGEX "/(app/program/main|tests/support/TestMain)\\.cpp$")
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
@@ -72,10 +72,13 @@ function(vandrel_library name flags)
   endif()
 endfunction()
 
-# platform <- core (app/) <- engine <- framecore (mainframe/core) <- ui (app/gui, mainframe, dialogs)
-# platform <- desktop (platform/desktop) <- ui
-# Only ui uses QtWidgets. The desktop seams (D-Bus, X11, hashing) are a library of
-# their own, so the engine and its command-line tool link none of them.
+# platform <- core (app/) <- engine <- framecore (mainframe/core) <- ui (mainframe, dialogs) <- program (app/program)
+# platform <- desktop (platform/desktop) <- widgets (app/gui) <- ui, and core <- widgets
+# Each library links only those below it, so none reaches back up: the windows
+# use the widget helpers, and only the application object makes the windows.
+# Only widgets, ui and program use QtWidgets. The desktop seams (D-Bus, X11,
+# hashing) are a library of their own, so the engine and its command-line tool
+# link none of them.
 function(vandrel_add_libraries sfx flags)
   vandrel_library(vandrel_platform${sfx} "${flags}" DIRS platform platform/inet
     EXTRA "${VANDREL_STRINGS_CPP}" "${VANDREL_STRING_IDS_H}" PCH ${VANDREL_PCH_CORE}
@@ -87,10 +90,13 @@ function(vandrel_add_libraries sfx flags)
   vandrel_library(vandrel_core${sfx} "${flags}" DIRS app LINK vandrel_platform${sfx} ${reuse})
   vandrel_library(vandrel_engine${sfx} "${flags}" DIRS engine LINK vandrel_core${sfx} ${reuse})
   vandrel_library(vandrel_framecore${sfx} "${flags}" DIRS mainframe/core LINK vandrel_engine${sfx} ${reuse})
-  vandrel_library(vandrel_ui${sfx} "${flags}" DIRS app/gui mainframe dialogs
-    EXTRA "${VANDREL_TERMS_CPP}" PCH ${VANDREL_PCH_WIDGETS}
-    LINK vandrel_framecore${sfx} vandrel_desktop${sfx} Qt6::Gui Qt6::Widgets Qt6::Network)
+  vandrel_library(vandrel_widgets${sfx} "${flags}" DIRS app/gui PCH ${VANDREL_PCH_WIDGETS}
+    LINK vandrel_core${sfx} vandrel_desktop${sfx} Qt6::Gui Qt6::Widgets Qt6::Network)
+  set(reuse PCH_FROM vandrel_widgets${sfx})
+  vandrel_library(vandrel_ui${sfx} "${flags}" DIRS mainframe dialogs EXTRA "${VANDREL_TERMS_CPP}"
+    LINK vandrel_framecore${sfx} vandrel_widgets${sfx} ${reuse})
   add_dependencies(vandrel_ui${sfx} vandrel_terms)
+  vandrel_library(vandrel_program${sfx} "${flags}" DIRS app/program LINK vandrel_ui${sfx} ${reuse})
 endfunction()
 
 # The test fixtures, built once per variant (the sanitizer flags come with the
@@ -136,5 +142,5 @@ function(vandrel_add_tests sfx)
   vandrel_test_suite(core "${sfx}" vandrel_core${sfx})
   vandrel_test_suite(engine "${sfx}" vandrel_engine${sfx})
   vandrel_test_suite(framecore "${sfx}" vandrel_framecore${sfx})
-  vandrel_test_suite(ui "${sfx}" vandrel_ui${sfx})
+  vandrel_test_suite(ui "${sfx}" vandrel_program${sfx})
 endfunction()

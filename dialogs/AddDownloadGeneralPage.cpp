@@ -45,7 +45,7 @@ constexpr int kIconSize = 32;
 
 } // namespace
 
-CAddDownloadGeneralPage::CAddDownloadGeneralPage(CDownloadDialog* owner)
+CAddDownloadGeneralPage::CAddDownloadGeneralPage(CDownloadPageHost* owner)
     : CDownloadGeneralPage(423, owner), m_urlInfo(std::make_shared<CUrlInfo>())
 {
 }

@@ -19,7 +19,7 @@ class CAddDownloadGeneralPage : public CDownloadGeneralPage
     Q_OBJECT
 
 public:
-    explicit CAddDownloadGeneralPage(CDownloadDialog* owner);
+    explicit CAddDownloadGeneralPage(CDownloadPageHost* owner);
     // A probe still running posts nothing here any more.
     ~CAddDownloadGeneralPage() override;
 

@@ -107,54 +107,54 @@ void CDebugDialog::AddItemRows(const CDownloadItem& item)
 
 void CDebugDialog::AddDownloadRows(const CHttpDownloader& d)
 {
-    Row("Added").AddText(TimeText(d.m_timeAdded));
+    Row("Added").AddText(TimeText(d.GetTimeAdded()));
     Row("Last Modified").AddText(TimeText(d.GetLastModified()));
-    Row("Download Starting Time").AddUInt64(d.m_nDownloadStartingTime);
-    Row("Whole Download Time").AddUInt64(d.m_nWholeDownloadTime);
-    Row("Url").AddText(d.m_strUrl);
+    Row("Download Starting Time").AddUInt64(d.GetDownloadStartingTime());
+    Row("Whole Download Time").AddUInt64(d.GetWholeDownloadTime());
+    Row("Url").AddText(d.GetUrl());
     Row("Download Url").AddText(d.GetDownloadUrl());
     Row("File Title").AddText(d.GetFileTitle());
-    Row("Download Location").AddText(d.m_strDownloadLocation);
+    Row("Download Location").AddText(d.GetDownloadLocation());
     Row("Local FileName").AddText(d.GetLocalFileName());
-    Row("Description").AddText(d.m_strDescription);
-    Row("Access Type").AddInt(d.m_nAccessType).AddText(AccessTypeName(d.m_nAccessType));
-    Row("Use Authorization").AddInt(d.m_bUseAuthorization);
-    Row("User Name").AddText(d.m_strUserName);
-    Row("Password").AddText(d.m_strPassword);
-    Row("Referer").AddText(d.m_strReferer);
-    Row("Got File Size").AddInt(d.m_bGotFileSize);
-    Row("File Size").AddUInt64(d.m_nFileSize);
-    Row("Accept Ranges").AddInt(d.m_bAcceptRanges);
+    Row("Description").AddText(d.GetDescription());
+    const CHttpDownloader::RequestOptions options = d.GetRequestOptions();
+    Row("Access Type").AddInt(options.accessType).AddText(AccessTypeName(options.accessType));
+    Row("Use Authorization").AddInt(options.useAuthorization);
+    Row("User Name").AddText(options.userName);
+    Row("Password").AddText(options.password);
+    Row("Referer").AddText(options.referer);
+    Row("Got File Size").AddInt(d.GetGotFileSize());
+    Row("File Size").AddUInt64(d.GetFileSize());
+    Row("Accept Ranges").AddInt(d.GetAcceptRanges());
     // Pointers at their full width: 32 bits would cut them.
-    Row("Associated Item (ptr)").AddUInt64(Address(d.m_pOwner));
-    Row("Just Get Info").AddInt(d.m_bJustGetInfo);
-    Row("Session").AddUInt64(Address(d.m_hSession));
-    Row("Error (ptr)").AddUInt64(Address(d.m_pError.get()));
+    Row("Associated Item (ptr)").AddUInt64(Address(d.GetOwner()));
+    Row("Just Get Info").AddInt(d.GetJustGetInfo());
+    Row("Session").AddUInt64(Address(d.GetSession()));
+    Row("Error (ptr)").AddUInt64(Address(&d.GetError()));
     AddErrorRows(d);
-    const int32_t state = d.m_nState;
+    const int32_t state = d.GetState();
     Row("State").AddInt(state).AddText(NameOrEmpty(DownloadStateName(state)));
-    Row("Allocated").AddUInt64(d.m_nAllocated);
-    const uint64_t stubSize = d.m_nLastStubWrittenSize;
+    Row("Allocated").AddUInt64(d.GetAllocated());
+    const uint64_t stubSize = d.GetLastStubWrittenSize();
     Row("Last Stub Written Size").AddUInt64(stubSize).AddText(FormatByteSize(stubSize, false));
-    const bool terminated = d.m_pTerminateEvent && d.m_pTerminateEvent->isSet();
+    const bool terminated = d.IsTerminateEventSet();
     Row("Terminate Event").AddUInt(terminated ? WAIT_OBJECT_0 : WAIT_TIMEOUT).AddText(QLatin1String(kWaitResults));
-    Row("Is Running").AddInt(d.m_bIsRunning);
-    Row("Threads Done").AddInt(d.m_nThreadsDone.load());
-    Row("Threads Running").AddInt(d.m_nThreadsRunning.load());
-    Row("Threads Failed").AddInt(d.m_nThreadsFailed.load());
+    Row("Is Running").AddInt(d.IsRunning());
+    Row("Threads Done").AddInt(d.GetThreadsDone());
+    Row("Threads Running").AddInt(d.GetThreadsRunning());
+    Row("Threads Failed").AddInt(d.GetThreadsFailed());
     // A new preparation replaces the sections: they are read under their lock.
     const auto lock = d.LockSections();
-    Row("Sections").AddInt(int32_t(d.m_sections.size()));
-    for (const auto& section : d.m_sections)
+    const CHttpDownloader::SectionList& sections = d.GetSections(lock);
+    Row("Sections").AddInt(int32_t(sections.size()));
+    for (const auto& section : sections)
         AddSectionRows(*section);
     m_list->m_nIndent = 0;
 }
 
 void CDebugDialog::AddErrorRows(const CHttpDownloader& d)
 {
-    if (!d.m_pError)
-        return;
-    const CDownloadError& error = *d.m_pError;
+    const CDownloadError& error = d.GetError();
     m_list->m_nIndent = 1;
     Row("Error Counter").AddInt(error.m_nErrorCounter.load());
     Row("Error ID").AddUInt(error.GetErrorId());

@@ -1,6 +1,6 @@
 #include "dialogs/DialogPlacement.h"
 
-#include "mainframe/WindowPlacement.h"
+#include "mainframe/core/WindowPlacement.h"
 
 #include <QEvent>
 #include <QGuiApplication>

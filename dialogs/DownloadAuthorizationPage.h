@@ -13,7 +13,7 @@ class CDownloadAuthorizationPage : public CDownloadPageBase
     Q_OBJECT
 
 public:
-    explicit CDownloadAuthorizationPage(CDownloadDialog* owner) : CDownloadPageBase(424, owner) {}
+    explicit CDownloadAuthorizationPage(CDownloadPageHost* owner) : CDownloadPageBase(424, owner) {}
 
     bool SaveData() override;
 

@@ -13,7 +13,7 @@ class CDownloadConnectionPage : public CDownloadPageBase
     Q_OBJECT
 
 public:
-    explicit CDownloadConnectionPage(CDownloadDialog* owner) : CDownloadPageBase(425, owner) {}
+    explicit CDownloadConnectionPage(CDownloadPageHost* owner) : CDownloadPageBase(425, owner) {}
 
     // The checked button's type; none checked keeps the value.
     bool SaveData() override;

@@ -88,11 +88,12 @@ void CDownloadDialog::CreatePages()
     m_pConnectionPage = new CDownloadConnectionPage(this);
     m_pMorePage = new CDownloadMorePage(this);
     if (download) {
-        m_pAuthorizationPage->m_bUseAuthorization = download->m_bUseAuthorization != 0;
-        m_pAuthorizationPage->m_strUserName = download->m_strUserName;
-        m_pAuthorizationPage->m_strPassword = download->m_strPassword;
-        m_pConnectionPage->m_nAccessType = download->m_nAccessType;
-        m_pMorePage->m_strReferer = download->m_strReferer;
+        const CHttpDownloader::RequestOptions options = download->GetRequestOptions();
+        m_pAuthorizationPage->m_bUseAuthorization = options.useAuthorization != 0;
+        m_pAuthorizationPage->m_strUserName = options.userName;
+        m_pAuthorizationPage->m_strPassword = options.password;
+        m_pConnectionPage->m_nAccessType = options.accessType;
+        m_pMorePage->m_strReferer = options.referer;
     }
 }
 
@@ -142,6 +143,12 @@ void CDownloadDialog::OnInitDialog()
         RefreshFromItem();
 }
 
+void CDownloadDialog::ShowTab(int index)
+{
+    // Selecting the tab shows its page; an unchanged selection shows it already.
+    m_pTabs->setCurrentIndex(index);
+}
+
 void CDownloadDialog::ShowInTaskBar()
 {
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
@@ -177,9 +184,9 @@ bool CDownloadDialog::ApplyToItem()
     CHttpDownloader& download = *m_pItem->m_pDownloader;
     // The folder only while nothing has been prepared from it; the page locks
     // its box in every other state, so no checked edit is dropped here.
-    if (download.m_nState == NeedToPrepare && !download.m_bIsRunning && m_pFixedGeneralPage->IsLocationEditable())
+    if (download.GetState() == NeedToPrepare && !download.IsRunning() && m_pFixedGeneralPage->IsLocationEditable())
         download.SetDownloadLocation(m_pFixedGeneralPage->m_strLocation);
-    download.m_strDescription = m_pFixedGeneralPage->m_strDescription;
+    download.SetDescription(m_pFixedGeneralPage->m_strDescription);
     download.SetAuthorization(m_pAuthorizationPage->m_bUseAuthorization, m_pAuthorizationPage->m_strUserName,
                               m_pAuthorizationPage->m_strPassword);
     download.SetAccessType(m_pConnectionPage->m_nAccessType);
@@ -193,7 +200,7 @@ void CDownloadDialog::RefreshFromItem()
         return;
     if (m_pStatusPage)
         m_pStatusPage->Refresh();
-    const int32_t state = m_pItem->m_pDownloader->m_nState;
+    const int32_t state = m_pItem->m_pDownloader->GetState();
     // Every tick: the running flag is cleared after the final state is written,
     // so a tick between the two would otherwise leave the buttons stale.
     UpdateStartPause();

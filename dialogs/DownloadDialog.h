@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/DialogExt.h"
+#include "dialogs/DownloadPageHost.h"
 #include "dialogs/SheetManager.h"
 
 #include <QDialog>
@@ -21,13 +22,6 @@ class CTabSheet;
 class QHBoxLayout;
 class QPushButton;
 
-enum DownloadDialogType : int32_t
-{
-    DialogTypeAdd = 0,
-    DialogTypeFixed = 1,
-    DialogTypeGroup = 2,
-};
-
 enum DownloadDialogResult : int32_t
 {
     ResultCancel = 0,
@@ -44,7 +38,10 @@ enum DownloadDialogResult : int32_t
 // Closing hides the dialog and emits DownloadDialogClosed at once, in the modal
 // case too (the receiver ignores a modal dialog, whose caller owns it). Esc and
 // the cancel or close button reject(); the close box closes.
-class CDownloadDialog : public QDialog, public CSheetManager, public CDialogExt<CDownloadDialog>
+class CDownloadDialog : public QDialog,
+                        public CSheetManager,
+                        public CDialogExt<CDownloadDialog>,
+                        public CDownloadPageHost
 {
     Q_OBJECT
 
@@ -67,6 +64,11 @@ public:
 
     CTabSheet* Tabs() const { return m_pTabs; }
     bool IsClosed() const { return m_bClosed; }
+
+    DownloadDialogType Type() const override { return m_nType; }
+    CDownloadItem* Item() const override { return m_pItem; }
+    void ShowTab(int index) override;
+    QWidget* DialogWidget() override { return this; }
 
     const DownloadDialogType m_nType;
     DownloadDialogResult m_nResult = ResultCancel;

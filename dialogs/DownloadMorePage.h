@@ -10,7 +10,7 @@ class CDownloadMorePage : public CDownloadPageBase
     Q_OBJECT
 
 public:
-    explicit CDownloadMorePage(CDownloadDialog* owner) : CDownloadPageBase(426, owner) {}
+    explicit CDownloadMorePage(CDownloadPageHost* owner) : CDownloadPageBase(426, owner) {}
 
     // Empty: no referer; else an http or https address, "http://" put in front
     // when it names no scheme.

@@ -2,8 +2,7 @@
 
 #include "app/gui/Prompts.h"
 #include "dialogs/DialogControls.h"
-#include "dialogs/DownloadDialog.h"
-#include "dialogs/TabSheet.h"
+#include "dialogs/DownloadPageHost.h"
 #include "engine/InvalidArgException.h"
 
 namespace {
@@ -11,7 +10,7 @@ namespace {
 // The tab's display area of the download dialogs, in dialog units.
 constexpr QSize kPageUnits(280, 185);
 
-CDownloadDialog* CheckedOwner(CDownloadDialog* owner)
+CDownloadPageHost* CheckedOwner(CDownloadPageHost* owner)
 {
     if (!owner)
         throw CInvalidArgException("a download page needs its dialog");
@@ -20,20 +19,19 @@ CDownloadDialog* CheckedOwner(CDownloadDialog* owner)
 
 } // namespace
 
-CDownloadPageBase::CDownloadPageBase(int templateId, CDownloadDialog* owner)
+CDownloadPageBase::CDownloadPageBase(int templateId, CDownloadPageHost* owner)
     : CDialogPage(templateId, kPageUnits), m_pOwner(CheckedOwner(owner))
 {
 }
 
 void CDownloadPageBase::ShowWarning(TextId stringId)
 {
-    AppMessageBox(m_pOwner, stringId, MB_OK | MB_ICONWARNING);
+    AppMessageBox(m_pOwner->DialogWidget(), stringId, MB_OK | MB_ICONWARNING);
 }
 
 void CDownloadPageBase::ActivateOwnTab(int index)
 {
-    // Selecting the tab shows its page; an unchanged selection shows it already.
-    m_pOwner->Tabs()->setCurrentIndex(index);
+    m_pOwner->ShowTab(index);
 }
 
 bool CDownloadPageBase::CheckTextLength(QWidget* control, qsizetype limit, int tabIndex)
@@ -45,7 +43,7 @@ bool CDownloadPageBase::CheckTextLength(QWidget* control, qsizetype limit, int t
 
 int CDownloadPageBase::GeneralTabIndex() const
 {
-    return m_pOwner->m_nType == DialogTypeFixed ? 1 : 0;
+    return m_pOwner->Type() == DialogTypeFixed ? 1 : 0;
 }
 
 int CDownloadPageBase::AuthorizationTabIndex() const
@@ -55,5 +53,5 @@ int CDownloadPageBase::AuthorizationTabIndex() const
 
 int CDownloadPageBase::MoreTabIndex() const
 {
-    return m_pOwner->m_nType == DialogTypeFixed ? 4 : 3;
+    return m_pOwner->Type() == DialogTypeFixed ? 4 : 3;
 }

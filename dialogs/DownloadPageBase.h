@@ -3,7 +3,7 @@
 #include "dialogs/DialogPage.h"
 #include "StringIds.h"
 
-class CDownloadDialog;
+class CDownloadPageHost;
 
 // A page of a download dialog.
 class CDownloadPageBase : public CDialogPage
@@ -12,7 +12,7 @@ class CDownloadPageBase : public CDialogPage
 
 public:
     // Throws CInvalidArgException for a null owner.
-    CDownloadPageBase(int templateId, CDownloadDialog* owner);
+    CDownloadPageBase(int templateId, CDownloadPageHost* owner);
 
     bool SaveData() override { return true; }
 
@@ -30,5 +30,5 @@ protected:
     int AuthorizationTabIndex() const;
     int MoreTabIndex() const;
 
-    CDownloadDialog* const m_pOwner;
+    CDownloadPageHost* const m_pOwner;
 };

@@ -4,14 +4,14 @@
 #include "app/TextFormat.h"
 #include "app/gui/ColorRef.h"
 #include "app/gui/UIFont.h"
-#include "dialogs/DownloadDialog.h"
+#include "dialogs/DownloadPageHost.h"
 #include "dialogs/ElidedLabel.h"
 #include "dialogs/SectionBar.h"
 #include "dialogs/SectionListModel.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/DownloadFigures.h"
-#include "mainframe/StateColors.h"
+#include "mainframe/core/DownloadFigures.h"
 #include "mainframe/core/DownloadItem.h"
+#include "mainframe/core/StateColors.h"
 #include "platform/MessageFormat.h"
 #include "platform/StringTable.h"
 
@@ -45,7 +45,7 @@ const QString kNoDuration = QStringLiteral("--:--:--");
 
 bool IsResumeKnown(const CHttpDownloader& download)
 {
-    return download.m_bAcceptRanges && download.m_bGotFileSize;
+    return download.GetAcceptRanges() && download.GetGotFileSize();
 }
 
 void SetTextColor(QLabel* label, const QColor& color)
@@ -59,7 +59,7 @@ void SetTextColor(QLabel* label, const QColor& color)
 
 const CHttpDownloader& CDownloadStatusPage::Download() const
 {
-    return *m_pOwner->m_pItem->m_pDownloader;
+    return *m_pOwner->Item()->m_pDownloader;
 }
 
 void CDownloadStatusPage::CreateControls()
@@ -175,9 +175,9 @@ QString CDownloadStatusPage::DownloadedText(const CHttpDownloader& download, int
 {
     if (state < Prepared)
         return kNoValue;
-    const uint64_t size = download.m_nFileSize;
+    const uint64_t size = download.GetFileSize();
     const uint64_t done = DownloadedBytes(download, state);
-    if (!download.m_bGotFileSize || size == 0)
+    if (!download.GetGotFileSize() || size == 0)
         return FormatByteSize(done, true);
     const float percent = float(double(done) / double(size) * 100.0);
     return FormatString(LoadResString(TextId::DownloadedOf), FormatByteSize(done, true), FormatByteSize(size, true),
@@ -189,10 +189,10 @@ void CDownloadStatusPage::Refresh()
     if (!isCreated())
         return;
     const CHttpDownloader& download = Download();
-    const int32_t state = download.m_nState;
+    const int32_t state = download.GetState();
 
     QString status;
-    m_pOwner->m_pItem->GetStatusText(status);
+    m_pOwner->Item()->GetStatusText(status);
     m_pState->setText(status);
     SetTextColor(m_pState, ColorFromColorRef(GetStateTextColor(state)));
     if (state >= Prepared) {
@@ -202,9 +202,9 @@ void CDownloadStatusPage::Refresh()
         }
         SetTextColor(m_pResume, IsResumeKnown(download) ? kResumable : kNotResumable);
     }
-    const int errors = download.m_pError->m_nErrorCounter;
+    const int errors = download.GetError().m_nErrorCounter;
     if (errors != m_nLastErrorCounter) {
-        const QString error = download.m_pError->GetText();
+        const QString error = download.GetError().GetText();
         m_pError->SetFullText(error.isEmpty() ? kNoValue : error);
         m_nLastErrorCounter = errors;
     }
@@ -219,9 +219,9 @@ void CDownloadStatusPage::Refresh()
     std::vector<SectionSnapshot> sections = SnapshotSections(download, state);
     CSectionBar::Figures figures;
     figures.state = state;
-    figures.fileSize = download.m_nFileSize;
-    figures.allocated = download.m_nAllocated;
-    figures.allocationShown = download.m_nState >= FileAllocating && IsResumeKnown(download);
+    figures.fileSize = download.GetFileSize();
+    figures.allocated = download.GetAllocated();
+    figures.allocationShown = download.GetState() >= FileAllocating && IsResumeKnown(download);
     figures.sections = sections;
     m_pBar->SetFigures(std::move(figures));
     m_pSections->SetSections(std::move(sections), state);

@@ -18,7 +18,7 @@ class CDownloadStatusPage : public CDownloadPageBase
     Q_OBJECT
 
 public:
-    explicit CDownloadStatusPage(CDownloadDialog* owner) : CDownloadPageBase(427, owner) {}
+    explicit CDownloadStatusPage(CDownloadPageHost* owner) : CDownloadPageBase(427, owner) {}
 
     // Reads the download once more; nothing while the page has no controls.
     void Refresh();

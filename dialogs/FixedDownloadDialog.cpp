@@ -1,13 +1,13 @@
 #include "dialogs/FixedDownloadDialog.h"
 
 #include "app/gui/Prompts.h"
-#include "mainframe/MainFrame.h"
+#include "mainframe/core/QueueCommands.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
-CFixedDownloadDialog::CFixedDownloadDialog(CDownloadItem* item, CMainFrame* frame)
-    : CDownloadDialog(DialogTypeFixed, item, frame), m_pFrame(frame)
+CFixedDownloadDialog::CFixedDownloadDialog(CDownloadItem* item, CQueueCommands* queue, QWidget* parent)
+    : CDownloadDialog(DialogTypeFixed, item, parent), m_pQueue(queue)
 {
     ShowInTaskBar();
     setWindowFlag(Qt::WindowMinimizeButtonHint);
@@ -41,12 +41,12 @@ void CFixedDownloadDialog::OnOK()
 
 void CFixedDownloadDialog::OnStart()
 {
-    if (ValidatePages() && ApplyToItem() && m_pFrame)
-        m_pFrame->StartOrQueue(m_pItem);
+    if (ValidatePages() && ApplyToItem() && m_pQueue)
+        m_pQueue->StartOrQueue(m_pItem);
 }
 
 void CFixedDownloadDialog::OnPause()
 {
-    if (m_pFrame)
-        m_pFrame->PauseItem(m_pItem);
+    if (m_pQueue)
+        m_pQueue->PauseItem(m_pItem);
 }

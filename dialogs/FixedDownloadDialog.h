@@ -2,7 +2,7 @@
 
 #include "dialogs/DownloadDialog.h"
 
-class CMainFrame;
+class CQueueCommands;
 
 // The properties dialog of one download: its live status, and its folder (until
 // it has been prepared), description and request options to edit. At most one
@@ -16,7 +16,8 @@ public:
     static constexpr int IDC_START = 1175;
     static constexpr int IDC_PAUSE = 1176;
 
-    CFixedDownloadDialog(CDownloadItem* item, CMainFrame* frame);
+    // queue: where Start and Pause go; none leaves both buttons without effect.
+    CFixedDownloadDialog(CDownloadItem* item, CQueueCommands* queue, QWidget* parent);
 
 protected:
     void CreateButtons(QHBoxLayout* row) override;
@@ -26,5 +27,5 @@ private:
     void OnStart();
     void OnPause();
 
-    CMainFrame* const m_pFrame;
+    CQueueCommands* const m_pQueue;
 };

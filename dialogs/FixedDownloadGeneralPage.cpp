@@ -1,6 +1,6 @@
 #include "dialogs/FixedDownloadGeneralPage.h"
 
-#include "dialogs/DownloadDialog.h"
+#include "dialogs/DownloadPageHost.h"
 #include "dialogs/ReadOnlyField.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/core/DownloadItem.h"
@@ -19,18 +19,18 @@ constexpr int IDC_URL = 1042;
 constexpr int IDC_DOWNLOAD_URL = 1174;
 constexpr int IDC_FILE_NAME = 1044;
 
-const CHttpDownloader& Download(const CDownloadDialog* owner)
+const CHttpDownloader& Download(const CDownloadPageHost* owner)
 {
-    return *owner->m_pItem->m_pDownloader;
+    return *owner->Item()->m_pDownloader;
 }
 
 } // namespace
 
-CFixedDownloadGeneralPage::CFixedDownloadGeneralPage(CDownloadDialog* owner) : CDownloadGeneralPage(428, owner)
+CFixedDownloadGeneralPage::CFixedDownloadGeneralPage(CDownloadPageHost* owner) : CDownloadGeneralPage(428, owner)
 {
     const CHttpDownloader& download = Download(owner);
-    m_strLocation = download.m_strDownloadLocation;
-    m_strDescription = download.m_strDescription;
+    m_strLocation = download.GetDownloadLocation();
+    m_strDescription = download.GetDescription();
 }
 
 void CFixedDownloadGeneralPage::CreateControls()
@@ -54,7 +54,7 @@ void CFixedDownloadGeneralPage::CreateControls()
 bool CFixedDownloadGeneralPage::OnInitDialog()
 {
     CDownloadGeneralPage::OnInitDialog();
-    m_pUrl->setText(Download(m_pOwner).m_strUrl);
+    m_pUrl->setText(Download(m_pOwner).GetUrl());
     FillFromItem();
     return true;
 }
@@ -62,7 +62,7 @@ bool CFixedDownloadGeneralPage::OnInitDialog()
 void CFixedDownloadGeneralPage::FillFromItem()
 {
     const CHttpDownloader& download = Download(m_pOwner);
-    const int32_t state = download.m_nState;
+    const int32_t state = download.GetState();
     const bool editable = !m_bFilled && state == NeedToPrepare;
     m_pLocation->setEnabled(editable);
     m_pBrowse->setEnabled(editable);
@@ -70,7 +70,7 @@ void CFixedDownloadGeneralPage::FillFromItem()
         return;
     m_pDownloadUrl->setText(download.GetDownloadUrl());
     m_pFileName->setText(download.GetFileTitle());
-    m_strLocation = download.m_strDownloadLocation;
+    m_strLocation = download.GetDownloadLocation();
     m_pLocation->setEditText(m_strLocation);
     m_bFilled = true;
 }

@@ -11,7 +11,7 @@ class CFixedDownloadGeneralPage : public CDownloadGeneralPage
     Q_OBJECT
 
 public:
-    explicit CFixedDownloadGeneralPage(CDownloadDialog* owner);
+    explicit CFixedDownloadGeneralPage(CDownloadPageHost* owner);
 
     // Follows the download's state: fills the fields the server gave and locks
     // the folder once prepared; the folder is editable only in NeedToPrepare.

@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-CGroupDownloadGeneralPage::CGroupDownloadGeneralPage(CDownloadDialog* owner) : CDownloadGeneralPage(429, owner)
+CGroupDownloadGeneralPage::CGroupDownloadGeneralPage(CDownloadPageHost* owner) : CDownloadGeneralPage(429, owner)
 {
     m_strLocation = AppCore().m_settings.DefaultDownloadLocation;
 }

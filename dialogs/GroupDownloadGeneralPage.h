@@ -9,7 +9,7 @@ class CGroupDownloadGeneralPage : public CDownloadGeneralPage
     Q_OBJECT
 
 public:
-    explicit CGroupDownloadGeneralPage(CDownloadDialog* owner);
+    explicit CGroupDownloadGeneralPage(CDownloadPageHost* owner);
 
 protected:
     void CreateControls() override;

@@ -26,8 +26,9 @@ std::vector<SectionSnapshot> SnapshotSections(const CHttpDownloader& download, i
 {
     std::vector<SectionSnapshot> sections;
     const auto lock = download.LockSections();
-    sections.reserve(download.m_sections.size());
-    for (const auto& section : download.m_sections) {
+    const CHttpDownloader::SectionList& held = download.GetSections(lock);
+    sections.reserve(held.size());
+    for (const auto& section : held) {
         SectionSnapshot& copy = sections.emplace_back();
         copy.m_nIndex = section->m_nIndex;
         copy.m_nRangeStartInitial = section->m_nRangeStartInitial;
@@ -42,6 +43,6 @@ std::vector<SectionSnapshot> SnapshotSections(const CHttpDownloader& download, i
         copy.m_nTransferSize = section->m_nTransferSize;
     }
     if (sections.empty() && state == Completed)
-        sections.push_back(WholeFile(download.m_nFileSize));
+        sections.push_back(WholeFile(download.GetFileSize()));
     return sections;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// A download's state (CHttpDownloader::m_nState). The names are printed by the
+// A download's state (CHttpDownloader::GetState). The names are printed by the
 // inspector, so the historical spelling of PrepairingFailed stays.
 enum DownloadState : int32_t
 {
@@ -28,7 +28,7 @@ inline constexpr int32_t kDownloadStateCount = 15;
 // The state's name as the enum spells it; null outside 0 to 14.
 const char* DownloadStateName(int32_t state);
 
-// How a download connects (CHttpDownloader::m_nAccessType).
+// How a download connects (CHttpDownloader::GetAccessType).
 enum AccessType : int32_t
 {
     Preconfig = 0,

@@ -175,9 +175,34 @@ void CHttpDownloader::AppendSection(std::unique_ptr<CSection> section)
     m_sections.push_back(std::move(section));
 }
 
-std::unique_lock<std::mutex> CHttpDownloader::LockSections() const
+CHttpDownloader::SectionsLock CHttpDownloader::LockSections() const
 {
-    return std::unique_lock(m_csSections);
+    return SectionsLock(m_csSections);
+}
+
+const CHttpDownloader::SectionList& CHttpDownloader::GetSections(const SectionsLock& held) const
+{
+    if (held.mutex() != &m_csSections || !held.owns_lock())
+        throw CInvalidArgException("GetSections: the sections lock is not held");
+    return m_sections;
+}
+
+int CHttpDownloader::GetSectionCount() const
+{
+    const auto lock = LockSections();
+    return int(m_sections.size());
+}
+
+void CHttpDownloader::SetUrl(const QString& url)
+{
+    if (!m_bIsRunning)
+        m_strUrl = url;
+}
+
+void CHttpDownloader::SetDownloadLocation(const QString& folder)
+{
+    if (!m_bIsRunning)
+        m_strDownloadLocation = folder;
 }
 
 QString CHttpDownloader::GetDownloadUrl() const
@@ -275,19 +300,7 @@ CHttpDownloader::ValidatorMatch CHttpDownloader::MatchLastModified(const SYSTEMT
 CHttpDownloader::RequestOptions CHttpDownloader::GetRequestOptions() const
 {
     std::lock_guard lock(m_csFields);
-    return {m_nAccessType, m_bUseAuthorization != 0, m_strUserName, m_strPassword, m_strReferer};
-}
-
-QString CHttpDownloader::GetDownloadLocation() const
-{
-    std::lock_guard lock(m_csFields);
-    return m_strDownloadLocation;
-}
-
-void CHttpDownloader::SetDownloadLocation(const QString& folder)
-{
-    std::lock_guard lock(m_csFields);
-    m_strDownloadLocation = folder;
+    return {m_nAccessType, m_bUseAuthorization, m_strUserName, m_strPassword, m_strReferer};
 }
 
 void CHttpDownloader::SetAuthorization(bool use, const QString& userName, const QString& password)

@@ -14,6 +14,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,18 +25,15 @@ class BinaryReader;
 class BinaryWriter;
 class CDownloadOwner;
 class CUrl;
+struct DownloadStub;
+struct DownloadStubSection;
 class PosixFile;
 
 // One download: what it fetches and where to, what the server reported, and the
 // state of its current run. Worker threads change it during a run while the user
-// interface reads it, so:
-// - the scalars that workers write are atomics (relaxed, except m_bIsRunning,
-//   which publishes the end of a run, and the thread counters);
-// - the strings and the time that workers write are copied in and out through
-//   Get/Set calls under a small lock, and so are the request options that the
-//   user may change during a run;
-// - the sections are read under the sections lock by everyone but the run's own
-//   workers, since a new preparation replaces them.
+// interface reads it, so its fields are reached only through calls that keep
+// to the rule each one needs (see the groups below). Its own member functions,
+// and its sections', are the run's code and use the fields directly.
 class CHttpDownloader
 {
 public:
@@ -61,14 +59,56 @@ public:
     bool GetRemainingTime(uint64_t* remaining) const;
     bool IsResumable() const;
 
+    // What the server reported and how far the run has come: atomics that the
+    // workers store, loaded here without a lock, since the list reads those of
+    // every row on each refresh. Flags keep the value they were stored with.
+    int32_t GetState() const { return m_nState; }
+    bool IsRunning() const { return m_bIsRunning != 0; }
+    int32_t GetGotFileSize() const { return m_bGotFileSize; }
+    uint64_t GetFileSize() const { return m_nFileSize; }
+    int32_t GetAcceptRanges() const { return m_bAcceptRanges; }
+    uint64_t GetAllocated() const { return m_nAllocated; }
+    FILETIME GetDownloadStartingTime() const { return m_nDownloadStartingTime; }
+    uint64_t GetWholeDownloadTime() const { return m_nWholeDownloadTime; } // 100-ns units
+    uint64_t GetLastStubWrittenSize() const { return m_nLastStubWrittenSize; }
+    inet::HINTERNET GetSession() const { return m_hSession; }
+    int32_t GetThreadsDone() const { return m_nThreadsDone.load(); }
+    int32_t GetThreadsRunning() const { return m_nThreadsRunning.load(); }
+    int32_t GetThreadsFailed() const { return m_nThreadsFailed.load(); }
+    bool IsTerminateEventSet() const { return m_pTerminateEvent->isSet(); }
+    // Set by Start before the run's first worker exists.
+    int32_t GetJustGetInfo() const { return m_bJustGetInfo; }
+    // The error record takes its own lock.
+    const CDownloadError& GetError() const { return *m_pError; }
+
     // Back to NeedToPrepare, discarding what was downloaded; nothing while running.
     void Reset();
 
-    // Sections.
+    // Sections. A new preparation replaces them, so everyone but the run's own
+    // workers reads them under their lock.
+    using SectionsLock = std::unique_lock<std::mutex>;
     void DeleteSections();
     void AppendSection(std::unique_ptr<CSection> section);
-    // Held by every reader of m_sections outside the run's own workers.
-    [[nodiscard]] std::unique_lock<std::mutex> LockSections() const;
+    [[nodiscard]] SectionsLock LockSections() const;
+    // In index order, for the holder of a lock that LockSections gave; throws
+    // CInvalidArgException for any other.
+    const SectionList& GetSections(const SectionsLock& held) const;
+    int GetSectionCount() const;
+
+    // Who holds the download, and what its owner chose: the URL, the folder and
+    // the time it was added. Workers read the URL and the folder without a lock,
+    // so they change only between runs: their setters do nothing during one.
+    CDownloadOwner* GetOwner() const { return m_pOwner; } // not owned
+    const SYSTEMTIME& GetTimeAdded() const { return m_timeAdded; } // local
+    const QString& GetUrl() const { return m_strUrl; } // as the user entered it
+    void SetUrl(const QString& url);
+    // At least two units, no trailing "/".
+    const QString& GetDownloadLocation() const { return m_strDownloadLocation; }
+    // The caller keeps the folder rule of the constructor.
+    void SetDownloadLocation(const QString& folder);
+    // The owner's alone: no worker reads it.
+    const QString& GetDescription() const { return m_strDescription; }
+    void SetDescription(const QString& description) { m_strDescription = description; }
 
     // The fields that workers write during a run, copied under m_csFields. A new
     // download URL or local file name (also by Reset) is told to CDownloadKeyWatch.
@@ -95,22 +135,20 @@ public:
     ValidatorMatch MatchETag(const QString& etag, bool keepFirst);
     ValidatorMatch MatchLastModified(const SYSTEMTIME& time, bool keepFirst);
 
-    // The options that workers read while the user may change them, written by
-    // the user-interface thread only through these setters under m_csFields;
-    // the user-interface thread may read them directly.
+    // The options that workers read while the user may change them, copied in
+    // and out under m_csFields. The connection type is also an atomic, so that
+    // the list reads it without the lock.
     struct RequestOptions
     {
         int32_t accessType = Preconfig;
-        bool useAuthorization = false;
+        int32_t useAuthorization = 0; // nonzero: send the names; kept as stored
         QString userName;
         QString password;
         QString referer;
     };
-    // For workers: the options of one request, copied together.
+    // The options of one request, copied together.
     RequestOptions GetRequestOptions() const;
-    QString GetDownloadLocation() const;
-    // The caller keeps the folder rule of the constructor.
-    void SetDownloadLocation(const QString& folder);
+    int32_t GetAccessType() const { return m_nAccessType; }
     // The names are replaced only when authorization is used; otherwise they stay.
     void SetAuthorization(bool use, const QString& userName, const QString& password);
     void SetAccessType(int32_t accessType);
@@ -132,9 +170,12 @@ public:
     void Serialize(BinaryWriter& archive) const;
     // StepOk, StepStopped or StepFailed.
     StepResult AllocateFile();
-    // Writes the stub behind the data through file; the caller holds m_csStub
-    // (or runs alone). 0 or the errno of the failed write, which it does not record.
+    // Writes the stub behind the data through file; the caller holds the stub
+    // lock (or runs alone). 0 or the errno of the failed write, which it does not record.
     int WriteDownloadStub(PosixFile& file) const;
+    // At exit: takes the stub lock and keeps it for good, so that the process
+    // ends with no stub half written. False when the deadline came first.
+    bool HoldStubLockUntil(std::chrono::steady_clock::time_point deadline);
     // StepOk or StepFailed. A stop or a failure at any step leaves a partial
     // file with its stub, or one marked complete, which only needs the rename.
     StepResult Finish();
@@ -212,7 +253,7 @@ public:
     // transfers the section.
     void RunSection();
     // Settles the run; only the last worker out runs it, and it touches the
-    // download no more once m_bIsRunning is cleared.
+    // download no more once the running flag is cleared.
     void EndRun();
     // GetDownloadedSize for the run's own workers, which need no lock.
     uint64_t GetDownloadedSizeInRun() const;
@@ -228,6 +269,19 @@ protected:
     virtual void LaunchWorker(bool isFirst);
 
 private:
+    friend class CSection; // a section's transfer is part of the run
+    // The tests and the list bench: a download in any state without a run.
+    friend class DownloadBuilder;
+
+    void Init();
+    void CloseSession();
+    void ReadRecord(BinaryReader& archive);
+    void RestoreProgress();
+    void RebuildFromStub(const DownloadStub& stub);
+    void AppendStubSection(const DownloadStubSection& range, bool isUnknownLength);
+    std::unique_ptr<CSection> NewSection(uint64_t first, uint64_t last, bool isUnknownLength);
+    int GrowInBlocks(PosixFile& file, bool* stopped);
+    StepResult TakeAnswer(const QString& url, inet::HINTERNET request);
     void DownloadThreadProc(bool isFirst) noexcept;
     bool FirstSteps();
     void PrepareStep();
@@ -248,6 +302,62 @@ private:
     void RecordOutOfMemory() noexcept;
     uint64_t NoticeId() const;
 
+    // Set by the constructors.
+    CDownloadOwner* m_pOwner = nullptr;
+    // The owner's; the URL and the folder change only between runs.
+    SYSTEMTIME m_timeAdded;
+    QString m_strUrl;
+    QString m_strDownloadLocation;
+    QString m_strDescription;
+
+    // Under m_csFields: what workers learn of the file, and the request options.
+    mutable std::mutex m_csFields;
+    QString m_strDownloadUrl; // after redirects
+    QString m_strFileTitle;
+    QString m_strLocalFileName; // partial file, then final file
+    SYSTEMTIME m_timeLastModified; // UTC
+    QString m_strETag; // never stored
+    int32_t m_bUseAuthorization = 0;
+    QString m_strUserName;
+    QString m_strPassword;
+    QString m_strReferer;
+    // Stored under m_csFields with the other options, loaded alone without it.
+    RelaxedAtomic<int32_t> m_nAccessType{Preconfig};
+
+    // Atomics: each value stands alone (relaxed), except the running flag,
+    // which publishes the end of a run, and the thread counters.
+    RelaxedAtomic<int32_t> m_bGotFileSize;
+    RelaxedAtomic<uint64_t> m_nFileSize;
+    RelaxedAtomic<uint64_t> m_nAllocated;
+    RelaxedAtomic<int32_t> m_bAcceptRanges;
+    RelaxedAtomic<FILETIME> m_nDownloadStartingTime;
+    RelaxedAtomic<uint64_t> m_nWholeDownloadTime; // 100-ns units
+    RelaxedAtomic<int32_t> m_nState{NeedToPrepare};
+    PublishedAtomic<int32_t> m_bIsRunning; // by the state: the list's refresh reads the two of every row
+    RelaxedAtomic<inet::HINTERNET> m_hSession{nullptr};
+    RelaxedAtomic<uint64_t> m_nLastStubWrittenSize;
+    std::atomic<int32_t> m_nThreadsDone{0};
+    std::atomic<int32_t> m_nThreadsRunning{0};
+    std::atomic<int32_t> m_nThreadsFailed{0};
+    // Which proxy the open session goes through (for proxy access): the HTTPS
+    // proxy, or the HTTP one; its credentials are the ones every request carries.
+    RelaxedAtomic<bool> m_bHttpsProxySession{false};
+
+    // Under m_csSections for everyone but the run's own workers.
+    mutable std::mutex m_csSections;
+    SectionList m_sections; // in index order
+
+    // Made once by the constructors; each takes its own lock.
+    std::unique_ptr<CDownloadError> m_pError;
+    std::unique_ptr<ManualResetEvent> m_pTerminateEvent;
+
+    // The run's own; Start sets the flag before the run's first worker exists.
+    int32_t m_bJustGetInfo = 0;
+    // The sections' writes into the partial file; made at the first start, so
+    // that a row that never runs has none.
+    std::unique_ptr<CWriteQueue> m_pWriteQueue;
+    std::mutex m_csStub; // held while the stub is written
+    std::mutex m_csState; // held while the run's state is settled
     // Workers of the run not yet finished: the one that takes it to 0 is the
     // last one out. Not shown; the thread counters are.
     std::atomic<int32_t> m_nOutstanding{0};
@@ -262,54 +372,4 @@ private:
     // A run found the server's file changed; only Reset forgets it. Never stored:
     // after a restart the comparison of bytes finds it again.
     std::atomic<bool> m_bResourceChanged{false};
-
-public:
-    // The fields, in the order the inspector lists them.
-    CDownloadOwner* m_pOwner = nullptr; // not owned
-    SYSTEMTIME m_timeAdded;           // local
-    QString m_strUrl;                 // as the user entered it
-    QString m_strDownloadUrl;         // after redirects; m_csFields
-    QString m_strFileTitle;           // m_csFields
-    QString m_strDownloadLocation;    // at least two units, no trailing "/"; m_csFields
-    QString m_strLocalFileName;       // partial file, then final file; m_csFields
-    QString m_strDescription;
-    int32_t m_nAccessType = Preconfig; // m_csFields, as are the four that follow
-    int32_t m_bUseAuthorization = 0;
-    QString m_strUserName;
-    QString m_strPassword;
-    QString m_strReferer;
-    RelaxedAtomic<int32_t> m_bGotFileSize;
-    RelaxedAtomic<uint64_t> m_nFileSize;
-    RelaxedAtomic<uint64_t> m_nAllocated;
-    RelaxedAtomic<int32_t> m_bAcceptRanges;
-    SYSTEMTIME m_timeLastModified; // UTC; m_csFields
-    RelaxedAtomic<FILETIME> m_nDownloadStartingTime;
-    RelaxedAtomic<uint64_t> m_nWholeDownloadTime; // 100-ns units
-    RelaxedAtomic<int32_t> m_nState{NeedToPrepare};
-    PublishedAtomic<int32_t> m_bIsRunning; // by the state: the list's refresh reads the two of every row
-    std::unique_ptr<CDownloadError> m_pError;
-    int32_t m_bJustGetInfo = 0;
-    RelaxedAtomic<inet::HINTERNET> m_hSession{nullptr};
-    SectionList m_sections; // in index order; LockSections
-    std::unique_ptr<ManualResetEvent> m_pTerminateEvent;
-    std::mutex m_csStub;
-    // The sections' writes into the partial file; made at the first start, so
-    // that a row that never runs has none.
-    std::unique_ptr<CWriteQueue> m_pWriteQueue;
-    RelaxedAtomic<uint64_t> m_nLastStubWrittenSize;
-    std::atomic<int32_t> m_nThreadsDone{0};
-    std::atomic<int32_t> m_nThreadsRunning{0};
-    std::atomic<int32_t> m_nThreadsFailed{0};
-    std::mutex m_csState;
-
-private:
-    void Init();
-    void CloseSession();
-
-    QString m_strETag;          // m_csFields; never stored
-    mutable std::mutex m_csFields;
-    mutable std::mutex m_csSections;
-    // Which proxy the open session goes through (for proxy access): the HTTPS
-    // proxy, or the HTTP one; its credentials are the ones every request carries.
-    RelaxedAtomic<bool> m_bHttpsProxySession{false};
 };

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr uint64_t kAllocationBlock = 100 * 1024 * 1024;
 // Beyond this the data and the stub pass the largest file offset.
 constexpr uint64_t kMaxFileSize = uint64_t(std::numeric_limits<int64_t>::max()) - DownloadStub::kSize;
 constexpr uint32_t kMaxCounter = std::numeric_limits<uint32_t>::max();
+constexpr std::chrono::milliseconds kLockRetry(10);
 
 std::atomic<CHttpDownloader::RenameFunction> g_rename{&RenameNoReplace};
 
@@ -34,39 +36,6 @@ int CreateFreePartialFile(PosixFile& file, const QString& folder, const QString&
         if (error != EEXIST || counter == kMaxCounter)
             return error;
     }
-}
-
-// Grows a resumable download's partial file to its data and stub block by block,
-// so that the list can show m_nAllocated rising and a pause is seen after each
-// block. Each block's disk space is reserved, so that a full disk shows here
-// and not in the middle of the transfer. A file that cannot fit is refused
-// before the first block: reserving up to the failure would fill the disk and
-// make every other writer on it fail meanwhile.
-int GrowInBlocks(CHttpDownloader& download, PosixFile& file, bool* stopped)
-{
-    if (download.m_nFileSize > kMaxFileSize)
-        return EFBIG;
-    const uint64_t end = download.m_nFileSize + DownloadStub::kSize;
-    download.m_nAllocated = 0;
-    // The file was just made or emptied, so all of it is still to reserve.
-    uint64_t available = 0;
-    if (file.availableSpace(&available) == 0 && end > available)
-        return ENOSPC;
-    const QByteArray zeros(DownloadStub::kSize, '\0');
-    while (download.m_nAllocated < end) {
-        const uint64_t from = download.m_nAllocated;
-        const uint64_t to = end - from > kAllocationBlock ? from + kAllocationBlock : end;
-        download.m_nAllocated = to;
-        if (const int error = file.reserve(from, to - from))
-            return error;
-        if (const int error = file.writeAt(zeros.constData(), size_t(zeros.size()), to - DownloadStub::kSize))
-            return error;
-        if (download.m_pTerminateEvent->isSet()) {
-            *stopped = true;
-            return 0;
-        }
-    }
-    return 0;
 }
 
 // Renames to the first final name that nothing has; *path is the name tried last.
@@ -156,7 +125,7 @@ StepResult CHttpDownloader::AllocateFile()
 
     bool stopped = false;
     if (IsResumable()) {
-        error = GrowInBlocks(*this, file, &stopped);
+        error = GrowInBlocks(file, &stopped);
         if (!error && !stopped) {
             error = WriteDownloadStub(file);
             if (!error)
@@ -172,6 +141,39 @@ StepResult CHttpDownloader::AllocateFile()
     RemoveFile(path);
     SetLocalFileName({});
     return stopped ? StepStopped : StepFailed;
+}
+
+// Grows a resumable download's partial file to its data and stub block by block,
+// so that the list can show m_nAllocated rising and a pause is seen after each
+// block. Each block's disk space is reserved, so that a full disk shows here
+// and not in the middle of the transfer. A file that cannot fit is refused
+// before the first block: reserving up to the failure would fill the disk and
+// make every other writer on it fail meanwhile.
+int CHttpDownloader::GrowInBlocks(PosixFile& file, bool* stopped)
+{
+    if (m_nFileSize > kMaxFileSize)
+        return EFBIG;
+    const uint64_t end = m_nFileSize + DownloadStub::kSize;
+    m_nAllocated = 0;
+    // The file was just made or emptied, so all of it is still to reserve.
+    uint64_t available = 0;
+    if (file.availableSpace(&available) == 0 && end > available)
+        return ENOSPC;
+    const QByteArray zeros(DownloadStub::kSize, '\0');
+    while (m_nAllocated < end) {
+        const uint64_t from = m_nAllocated;
+        const uint64_t to = end - from > kAllocationBlock ? from + kAllocationBlock : end;
+        m_nAllocated = to;
+        if (const int error = file.reserve(from, to - from))
+            return error;
+        if (const int error = file.writeAt(zeros.constData(), size_t(zeros.size()), to - DownloadStub::kSize))
+            return error;
+        if (m_pTerminateEvent->isSet()) {
+            *stopped = true;
+            return 0;
+        }
+    }
+    return 0;
 }
 
 // Runs on the run's own workers, which need no lock to read the sections.
@@ -225,6 +227,16 @@ StepResult CHttpDownloader::Finish()
     SyncFolder(folder);
     SetLocalFileName(finalPath);
     return StepOk;
+}
+
+bool CHttpDownloader::HoldStubLockUntil(std::chrono::steady_clock::time_point deadline)
+{
+    while (!m_csStub.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    return true;
 }
 
 void CHttpDownloader::SetRenameForTest(RenameFunction rename)

@@ -96,24 +96,6 @@ bool RefuseHtml(CDownloadError& error, HINTERNET request)
     return true;
 }
 
-StepResult TakeAnswer(CHttpDownloader& download, const QString& url, HINTERNET request)
-{
-    const QString answered = AnsweredUrl(request, url);
-    download.SetDownloadUrl(answered);
-    if (RefuseHtml(*download.m_pError, request))
-        return StepFailed;
-    CUrl parts;
-    ParseUrl(answered, parts.m_nServiceType, parts.m_strServer, parts.m_strObject, parts.m_nPort);
-    download.SetFileTitle(ChooseTitle(download.GetFileTitle(), request, parts));
-    download.m_bAcceptRanges = AcceptsRanges(request);
-    uint64_t size = 0;
-    download.m_bGotFileSize = QueryContentLength(request, size);
-    download.m_nFileSize = size;
-    download.SetLastModified(LastModified(request));
-    download.SetETag(QueryETag(request));
-    return StepOk;
-}
-
 // A later run's answer: the file must have the size of the one on disk; which
 // version it is, the bytes tell (ProveVersion), not the validators a former run
 // recorded, which another mirror gives otherwise for the same bytes.
@@ -123,7 +105,7 @@ StepResult TakeAnswerAgain(CHttpDownloader& download, CDownloadError& error, con
     if (RefuseHtml(error, request))
         return StepFailed;
     uint64_t size = 0;
-    if (download.m_bGotFileSize && QueryContentLength(request, size) && size != download.m_nFileSize) {
+    if (download.GetGotFileSize() && QueryContentLength(request, size) && size != download.GetFileSize()) {
         download.MarkResourceChanged(error);
         return StepFailed;
     }
@@ -166,10 +148,10 @@ StepResult RefuseStatus(CDownloadError& error, int32_t status)
 template <class Take>
 StepResult AskEnteredUrl(CHttpDownloader& download, CDownloadError& error, Take take)
 {
-    QString url = download.m_strUrl;
+    QString url = download.GetUrl();
     int redirectsLeft = kMaxRedirects;
     for (;;) {
-        if (download.m_pTerminateEvent->isSet())
+        if (download.IsTerminateEventSet())
             return StepStopped;
         CUrl parts;
         HINTERNET connect = nullptr;
@@ -194,10 +176,28 @@ StepResult AskEnteredUrl(CHttpDownloader& download, CDownloadError& error, Take 
 
 } // namespace
 
+StepResult CHttpDownloader::TakeAnswer(const QString& url, HINTERNET request)
+{
+    const QString answered = AnsweredUrl(request, url);
+    SetDownloadUrl(answered);
+    if (RefuseHtml(*m_pError, request))
+        return StepFailed;
+    CUrl parts;
+    ParseUrl(answered, parts.m_nServiceType, parts.m_strServer, parts.m_strObject, parts.m_nPort);
+    SetFileTitle(ChooseTitle(GetFileTitle(), request, parts));
+    m_bAcceptRanges = AcceptsRanges(request);
+    uint64_t size = 0;
+    m_bGotFileSize = QueryContentLength(request, size);
+    m_nFileSize = size;
+    SetLastModified(LastModified(request));
+    SetETag(QueryETag(request));
+    return StepOk;
+}
+
 StepResult CHttpDownloader::Prepare()
 {
     return AskEnteredUrl(*this, *m_pError,
-                         [this](const QString& url, HINTERNET request) { return TakeAnswer(*this, url, request); });
+                         [this](const QString& url, HINTERNET request) { return TakeAnswer(url, request); });
 }
 
 StepResult CHttpDownloader::PrepareAgain(CDownloadError& error, PreparedAnswer& answer)

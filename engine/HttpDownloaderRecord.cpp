@@ -39,89 +39,91 @@ QString ReadText(BinaryReader& archive)
     return text;
 }
 
-void ReadRecord(CHttpDownloader& download, BinaryReader& archive)
-{
-    download.m_nState = Read(archive, &BinaryReader::readInt32);
-    download.m_timeAdded = Read(archive, &BinaryReader::readSystemTime);
-    download.SetLastModified(Read(archive, &BinaryReader::readSystemTime));
-    download.m_strUrl = ReadText(archive);
-    download.SetDownloadUrl(ReadText(archive));
-    download.m_strReferer = ReadText(archive);
-    download.m_strDescription = ReadText(archive);
-    download.SetFileTitle(SafeStoredFileName(ReadText(archive)));
-    download.m_strDownloadLocation = ReadText(archive);
-    download.SetLocalFileName(ReadText(archive));
-    download.m_nAccessType = Read(archive, &BinaryReader::readInt32);
-    download.m_bUseAuthorization = Read(archive, &BinaryReader::readInt32);
-    download.m_strUserName = ReadText(archive);
-    download.m_strPassword = ReadText(archive);
-    download.m_bGotFileSize = Read(archive, &BinaryReader::readInt32);
-    download.m_nFileSize = Read(archive, &BinaryReader::readUInt64);
-    download.m_bAcceptRanges = Read(archive, &BinaryReader::readInt32);
-    download.m_nDownloadStartingTime = Read(archive, &BinaryReader::readUInt64);
-    download.m_nWholeDownloadTime = Read(archive, &BinaryReader::readUInt64);
-}
-
 // The stub's URL, or empty when a list record could not hold it.
 QString StoredUrl(const DownloadStub& stub)
 {
     return stub.m_strUrl.size() <= CHttpDownloader::kMaxStoredTextLength ? stub.m_strUrl : QString();
 }
 
-void AppendSection(CHttpDownloader& download, const DownloadStubSection& range, bool isUnknownLength)
+} // namespace
+
+void CHttpDownloader::ReadRecord(BinaryReader& archive)
+{
+    m_nState = Read(archive, &BinaryReader::readInt32);
+    m_timeAdded = Read(archive, &BinaryReader::readSystemTime);
+    SetLastModified(Read(archive, &BinaryReader::readSystemTime));
+    m_strUrl = ReadText(archive);
+    SetDownloadUrl(ReadText(archive));
+    m_strReferer = ReadText(archive);
+    m_strDescription = ReadText(archive);
+    SetFileTitle(SafeStoredFileName(ReadText(archive)));
+    m_strDownloadLocation = ReadText(archive);
+    SetLocalFileName(ReadText(archive));
+    m_nAccessType = Read(archive, &BinaryReader::readInt32);
+    m_bUseAuthorization = Read(archive, &BinaryReader::readInt32);
+    m_strUserName = ReadText(archive);
+    m_strPassword = ReadText(archive);
+    m_bGotFileSize = Read(archive, &BinaryReader::readInt32);
+    m_nFileSize = Read(archive, &BinaryReader::readUInt64);
+    m_bAcceptRanges = Read(archive, &BinaryReader::readInt32);
+    m_nDownloadStartingTime = Read(archive, &BinaryReader::readUInt64);
+    m_nWholeDownloadTime = Read(archive, &BinaryReader::readUInt64);
+}
+
+void CHttpDownloader::AppendStubSection(const DownloadStubSection& range, bool isUnknownLength)
 {
     auto section = std::make_unique<CSection>();
-    section->m_pDownloader = &download;
-    section->m_nIndex = int32_t(download.m_sections.size());
+    section->m_pDownloader = this;
+    section->m_nIndex = int32_t(m_sections.size());
     section->m_bIsUnknownLength = isUnknownLength;
     section->m_bIsReachedZero = range.m_bIsReachedZero;
     section->m_nRangeStartInitial = range.m_nRangeStartInitial;
     section->m_nRangeStart = range.m_nRangeStart;
     section->m_nRangeEnd = range.m_nRangeEnd;
-    download.AppendSection(std::move(section));
+    AppendSection(std::move(section));
 }
 
 // The size and the sections of the stub. The stub does not keep whether a
 // section is open-ended; the one section of an empty file is, so that it
 // completes when the body ends instead of asking for a range of nothing.
-void RebuildFromStub(CHttpDownloader& download, const DownloadStub& stub)
+void CHttpDownloader::RebuildFromStub(const DownloadStub& stub)
 {
-    download.m_bGotFileSize = 1;
-    download.m_bAcceptRanges = 1;
-    download.m_nFileSize = stub.m_nFileSize;
-    download.DeleteSections();
+    m_bGotFileSize = 1;
+    m_bAcceptRanges = 1;
+    m_nFileSize = stub.m_nFileSize;
+    DeleteSections();
     for (uint32_t i = 0; i < stub.m_nSectionCount; ++i)
-        AppendSection(download, stub.m_sections[i], stub.m_nFileSize == 0);
+        AppendStubSection(stub.m_sections[i], stub.m_nFileSize == 0);
 }
 
 // Picks up an unfinished download where its partial file says it stands. A
 // partial file that finishing cut after marking it complete needs only the
 // rename, whatever state the list kept: the list may have been saved long
 // before the finishing.
-void RestoreProgress(CHttpDownloader& download)
+void CHttpDownloader::RestoreProgress()
 {
-    const QString stored = download.GetLocalFileName();
+    const QString stored = GetLocalFileName();
     if (stored.isEmpty())
         return;
     if (!PathExists(stored)) {
-        download.Reset();
+        Reset();
         return;
     }
     // A file the download did not make is never written or renamed; the next
     // allocation makes a fresh partial file.
-    const QString partial = OwnPartialFilePath(stored, download.m_strDownloadLocation);
-    download.SetLocalFileName(partial);
+    const QString partial = OwnPartialFilePath(stored, m_strDownloadLocation);
+    SetLocalFileName(partial);
     if (partial.isEmpty())
         return;
-    if (!download.IsResumable()) {
-        const uint64_t size = download.m_nFileSize;
-        const bool known = download.m_bGotFileSize && size != 0;
-        AppendSection(download, {0, 0, 0, known ? size - 1 : 0}, !known);
-        download.m_nState = Paused;
+    if (!IsResumable()) {
+        const uint64_t size = m_nFileSize;
+        const bool known = m_bGotFileSize && size != 0;
+        AppendStubSection({0, 0, 0, known ? size - 1 : 0}, !known);
+        m_nState = Paused;
         return;
     }
-    if (IsMarkedComplete(partial, download.m_nFileSize)) {
-        download.m_nState = FinishingFailed;
+    if (IsMarkedComplete(partial, m_nFileSize)) {
+        m_nState = FinishingFailed;
         return;
     }
     try {
@@ -129,25 +131,23 @@ void RestoreProgress(CHttpDownloader& download)
         ReadDownloadStub(partial, stub);
         const QString url = StoredUrl(stub);
         if (!url.isEmpty())
-            download.SetDownloadUrl(url);
-        RebuildFromStub(download, stub);
-        download.m_nState = Paused;
+            SetDownloadUrl(url);
+        RebuildFromStub(stub);
+        m_nState = Paused;
     } catch (const CException& error) {
-        download.m_pError->SetError(TextId::ReadFailed, error.GetErrorMessage().left(kMaxErrorDetail));
+        m_pError->SetError(TextId::ReadFailed, error.GetErrorMessage().left(kMaxErrorDetail));
     }
 }
-
-} // namespace
 
 CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadOwner* owner)
 {
     Init();
     m_pOwner = owner;
-    ReadRecord(*this, archive);
+    ReadRecord(archive);
     if (m_nState == Completed)
         return;
     m_nState = NeedToPrepare;
-    RestoreProgress(*this);
+    RestoreProgress();
 }
 
 CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadOwner* owner)
@@ -166,7 +166,7 @@ CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadOwner* own
         throw CHttpDownloaderException();
     m_strUrl = url;
     m_strDownloadUrl = url;
-    RebuildFromStub(*this, stub);
+    RebuildFromStub(stub);
     m_strDownloadLocation = partialFile.left(slash);
     m_strFileTitle = SafeStoredFileName(WithoutPartialFileSuffix(partialFile.mid(slash + 1)));
     m_nState = Paused;

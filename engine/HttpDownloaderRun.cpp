@@ -13,22 +13,6 @@
 #include <system_error>
 #include <thread>
 
-namespace {
-
-std::unique_ptr<CSection> NewSection(CHttpDownloader& download, uint64_t first, uint64_t last, bool isUnknownLength)
-{
-    auto section = std::make_unique<CSection>();
-    section->m_pDownloader = &download;
-    section->m_nIndex = int32_t(download.m_sections.size());
-    section->m_bIsUnknownLength = isUnknownLength;
-    section->m_nRangeStartInitial = first;
-    section->m_nRangeStart = first;
-    section->m_nRangeEnd = last;
-    return section;
-}
-
-} // namespace
-
 void CHttpDownloader::Start(bool justGetInfo)
 {
     if (m_bIsRunning || m_nState == Completed)
@@ -506,11 +490,23 @@ void CHttpDownloader::CreateSections()
             share = size / --sections;
         for (uint64_t i = 0; i < sections; ++i) {
             const uint64_t first = i * share;
-            AppendSection(NewSection(*this, first, i + 1 == sections ? size - 1 : first + share - 1, false));
+            AppendSection(NewSection(first, i + 1 == sections ? size - 1 : first + share - 1, false));
         }
     } else if (m_bGotFileSize && size != 0) {
-        AppendSection(NewSection(*this, 0, size - 1, false));
+        AppendSection(NewSection(0, size - 1, false));
     } else {
-        AppendSection(NewSection(*this, 0, 0, true));
+        AppendSection(NewSection(0, 0, true));
     }
+}
+
+std::unique_ptr<CSection> CHttpDownloader::NewSection(uint64_t first, uint64_t last, bool isUnknownLength)
+{
+    auto section = std::make_unique<CSection>();
+    section->m_pDownloader = this;
+    section->m_nIndex = int32_t(m_sections.size());
+    section->m_bIsUnknownLength = isUnknownLength;
+    section->m_nRangeStartInitial = first;
+    section->m_nRangeStart = first;
+    section->m_nRangeEnd = last;
+    return section;
 }

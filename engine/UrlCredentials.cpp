@@ -46,6 +46,6 @@ UrlCredentials UrlCredentials::Split(const QString& url)
 
 void UrlCredentials::GiveTo(CHttpDownloader& download) const
 {
-    if (given && !download.m_bUseAuthorization)
+    if (given && !download.GetRequestOptions().useAuthorization)
         download.SetAuthorization(true, userName, password);
 }

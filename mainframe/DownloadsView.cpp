@@ -10,10 +10,10 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
-#include "mainframe/DownloadFigures.h"
 #include "mainframe/DownloadsDelegate.h"
-#include "mainframe/StateColors.h"
+#include "mainframe/core/DownloadFigures.h"
 #include "mainframe/core/DownloadItem.h"
+#include "mainframe/core/StateColors.h"
 #include "platform/StringTable.h"
 
 #include <QContextMenuEvent>
@@ -72,7 +72,7 @@ const CDownloadItem* ItemFrom(quintptr data)
 
 bool HasFileSize(const CHttpDownloader& download)
 {
-    return download.m_bGotFileSize && download.m_nFileSize != 0;
+    return download.GetGotFileSize() && download.GetFileSize() != 0;
 }
 
 float Percent(uint64_t part, uint64_t whole)
@@ -83,13 +83,7 @@ float Percent(uint64_t part, uint64_t whole)
 // Both flags exactly 1, as the list has always shown it.
 bool ShowsResumable(const CHttpDownloader& download)
 {
-    return download.m_bAcceptRanges == 1 && download.m_bGotFileSize == 1;
-}
-
-int SectionCount(const CHttpDownloader& download)
-{
-    const auto lock = download.LockSections();
-    return int(download.m_sections.size());
+    return download.GetAcceptRanges() == 1 && download.GetGotFileSize() == 1;
 }
 
 // The fields in order of significance, each kept within its own bits, so that
@@ -120,7 +114,7 @@ int StateImage(const CDownloadItem& item, const CHttpDownloader& download, int32
         return kImageFailed;
     if (state == FileAllocated || state == Transferred || state == Paused)
         return kImageIdle;
-    const bool errors = download.m_pError && download.m_pError->m_nErrorCounter != 0;
+    const bool errors = download.GetError().m_nErrorCounter != 0;
     return errors ? kImageRunningWithErrors : kImageRunning;
 }
 
@@ -134,19 +128,19 @@ CDownloadsView::BarMode Bar(const CHttpDownloader& download, int32_t state, floa
     case Preparing:
         return CDownloadsView::BarMarquee;
     case FileAllocating:
-        if (!ShowsResumable(download) || download.m_nFileSize == 0)
+        if (!ShowsResumable(download) || download.GetFileSize() == 0)
             return CDownloadsView::BarNone;
-        *percent = Percent(download.m_nAllocated, download.m_nFileSize + DownloadStub::kSize);
+        *percent = Percent(download.GetAllocated(), download.GetFileSize() + DownloadStub::kSize);
         return CDownloadsView::BarPercent;
     case Transferring:
         if (!HasFileSize(download))
             return CDownloadsView::BarMarquee;
-        *percent = Percent(DownloadedBytes(download, state), download.m_nFileSize);
+        *percent = Percent(DownloadedBytes(download, state), download.GetFileSize());
         return CDownloadsView::BarPercent;
     default:
         if (state < Prepared || !HasFileSize(download))
             return CDownloadsView::BarNone;
-        *percent = Percent(DownloadedBytes(download, state), download.m_nFileSize);
+        *percent = Percent(DownloadedBytes(download, state), download.GetFileSize());
         return CDownloadsView::BarPercent;
     }
 }
@@ -370,11 +364,11 @@ QVariant CDownloadsView::GetCellData(quintptr data, int columnId, int role) cons
         return {};
     switch (role) {
     case StateImageRole:
-        return StateImage(*item, *download, download->m_nState);
+        return StateImage(*item, *download, download->GetState());
     case Qt::DecorationRole:
         if (columnId != ColumnFileName)
             return {};
-        return QIcon(AppBitmap(kStateBitmaps[StateImage(*item, *download, download->m_nState)]));
+        return QIcon(AppBitmap(kStateBitmaps[StateImage(*item, *download, download->GetState())]));
     case Qt::ForegroundRole:
         return CellForeground(*download, columnId);
     case BarModeRole:
@@ -396,21 +390,21 @@ QString CDownloadsView::CellText(const CDownloadItem& item, int columnId) const
     if (!item.m_pDownloader)
         return {};
     const CHttpDownloader& download = *item.m_pDownloader;
-    const int32_t state = download.m_nState;
+    const int32_t state = download.GetState();
     switch (columnId) {
     case ColumnFileName: {
         const QString title = download.GetFileTitle();
         return title.isEmpty() ? LoadResString(TextId::NewDownload) : title;
     }
     case ColumnUrl:
-        return download.m_strUrl;
+        return download.GetUrl();
     case ColumnCompleted:
         if (state < FileAllocating || !HasFileSize(download))
             return {};
-        return PrintfText("%.1f%%", double(Percent(DownloadedBytes(download, state), download.m_nFileSize)));
+        return PrintfText("%.1f%%", double(Percent(DownloadedBytes(download, state), download.GetFileSize())));
     case ColumnSize:
-        if (download.m_bGotFileSize)
-            return FormatByteSize(download.m_nFileSize, false);
+        if (download.GetGotFileSize())
+            return FormatByteSize(download.GetFileSize(), false);
         return state >= Prepared ? LoadResString(TextId::Unspecified) : QString();
     case ColumnDownloaded:
         return state >= FileAllocating ? FormatByteSize(DownloadedBytes(download, state), true) : QString();
@@ -432,26 +426,26 @@ QString CDownloadsView::CellText(const CDownloadItem& item, int columnId) const
         return FormatDuration(remaining);
     }
     case ColumnSections:
-        return state >= Prepared ? PrintfText("%i", SectionCount(download)) : QString();
+        return state >= Prepared ? PrintfText("%i", download.GetSectionCount()) : QString();
     case ColumnConnection: {
-        const int32_t access = download.m_nAccessType;
+        const int32_t access = download.GetAccessType();
         if (access < 0 || access >= int32_t(std::size(kAccessTypeTextIds)))
             return {};
         return LoadResString(kAccessTypeTextIds[access]);
     }
     case ColumnDescription:
-        return download.m_strDescription;
+        return download.GetDescription();
     case ColumnLocation:
-        return download.m_strDownloadLocation;
+        return download.GetDownloadLocation();
     case ColumnAdded: {
-        const SYSTEMTIME& added = download.m_timeAdded;
+        const SYSTEMTIME& added = download.GetTimeAdded();
         return PrintfText("%u/%u/%u %u:%.2u", unsigned(added.wMonth), unsigned(added.wDay), unsigned(added.wYear),
                           unsigned(added.wHour), unsigned(added.wMinute));
     }
     case ColumnError:
-        if (!download.m_pError || download.m_pError->m_nErrorCounter == 0)
+        if (download.GetError().m_nErrorCounter == 0)
             return {};
-        return download.m_pError->GetText();
+        return download.GetError().GetText();
     default:
         return {};
     }
@@ -459,7 +453,7 @@ QString CDownloadsView::CellText(const CDownloadItem& item, int columnId) const
 
 QVariant CDownloadsView::CellForeground(const CHttpDownloader& download, int columnId) const
 {
-    const int32_t state = download.m_nState;
+    const int32_t state = download.GetState();
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
     switch (columnId) {
     case ColumnFileName:
@@ -467,7 +461,7 @@ QVariant CDownloadsView::CellForeground(const CHttpDownloader& download, int col
     case ColumnStatus:
         return ColorFromColorRef(GetStateTextColor(state));
     case ColumnSize:
-        return state <= Prepared || !download.m_bGotFileSize ? QVariant(grey) : QVariant();
+        return state <= Prepared || !download.GetGotFileSize() ? QVariant(grey) : QVariant();
     default:
         return {};
     }
@@ -475,7 +469,7 @@ QVariant CDownloadsView::CellForeground(const CHttpDownloader& download, int col
 
 QVariant CDownloadsView::BarData(const CHttpDownloader& download, int role) const
 {
-    const int32_t state = download.m_nState;
+    const int32_t state = download.GetState();
     float percent = 0;
     const BarMode mode = Bar(download, state, &percent);
     if (role == BarModeRole)
@@ -491,19 +485,19 @@ CListCtrlEx::SortKey CDownloadsView::GetSortKey(quintptr data, int columnId) con
     const CHttpDownloader* download = item ? item->m_pDownloader : nullptr;
     if (!download)
         return SortKey::Lowest();
-    const int32_t state = download->m_nState;
+    const int32_t state = download->GetState();
     switch (columnId) {
     case ColumnFileName:
         return SortKey::Text(download->GetFileTitle());
     case ColumnUrl:
-        return SortKey::Text(download->m_strUrl);
+        return SortKey::Text(download->GetUrl());
     case ColumnStatus:
         return SortKey::Signed(state);
     case ColumnCompleted:
     case ColumnDownloaded:
         return SortKey::Unsigned(DownloadedBytes(*download, state));
     case ColumnSize:
-        return SortKey::Unsigned(download->m_nFileSize);
+        return SortKey::Unsigned(download->GetFileSize());
     case ColumnTransferRate:
         return SortKey::Unsigned(state == Transferring ? download->GetTransferRate() : 0);
     case ColumnTransferSize:
@@ -518,19 +512,19 @@ CListCtrlEx::SortKey CDownloadsView::GetSortKey(quintptr data, int columnId) con
         return download->GetRemainingTime(&remaining) ? SortKey::Unsigned(remaining) : SortKey::Highest();
     }
     case ColumnSections:
-        return SortKey::Unsigned(uint64_t(SectionCount(*download)));
+        return SortKey::Unsigned(uint64_t(download->GetSectionCount()));
     case ColumnConnection:
-        return SortKey::Signed(download->m_nAccessType);
+        return SortKey::Signed(download->GetAccessType());
     case ColumnDescription:
-        return SortKey::Text(download->m_strDescription);
+        return SortKey::Text(download->GetDescription());
     case ColumnLocation:
-        return SortKey::Text(download->m_strDownloadLocation);
+        return SortKey::Text(download->GetDownloadLocation());
     case ColumnAdded:
-        return SortKey::Unsigned(TimeKey(download->m_timeAdded));
+        return SortKey::Unsigned(TimeKey(download->GetTimeAdded()));
     case ColumnError:
-        if (!IsFailedState(state) || !download->m_pError)
+        if (!IsFailedState(state))
             return SortKey::Text({});
-        return SortKey::Text(download->m_pError->GetText());
+        return SortKey::Text(download->GetError().GetText());
     default:
         return {};
     }

@@ -3,6 +3,7 @@
 #include "mainframe/DownloadsView.h"
 #include "mainframe/DropTarget.h"
 #include "mainframe/UrlMonitor.h"
+#include "mainframe/core/QueueCommands.h"
 #include "StringIds.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ enum class TrayEvent;
 // steps in order; the window is destroyed only by Exit(), which runs the
 // destruction steps, schedules the object's deletion and ends the event loop.
 // A close event never destroys it.
-class CMainFrame : public QMainWindow
+class CMainFrame : public QMainWindow, public CQueueCommands
 {
     Q_OBJECT
 
@@ -176,7 +177,7 @@ private:
 public:
     // Queue and list files.
     // The queue's (CDownloadQueue) start of one item.
-    void StartOrQueue(CDownloadItem* item);
+    void StartOrQueue(CDownloadItem* item) override;
     // The queue's pass, none while exiting; then the list repainted.
     void ProcessQueue();
     // The list files (CListFiles) with their messages and the wait cursor.
@@ -281,7 +282,7 @@ public:
     // on, else shown in an add dialog; text that is no web address is refused.
     void AddDroppedUrl(const QString& text);
     // The pause of one row: a pause request when it is busy, out of the queue.
-    void PauseItem(CDownloadItem* item);
+    void PauseItem(CDownloadItem* item) override;
 
 private:
     // What every download added at once shares.

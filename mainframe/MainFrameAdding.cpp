@@ -177,7 +177,7 @@ CDownloadItem* CMainFrame::AddDownload(const QString& typedUrl, const NewDownloa
         return nullptr; // a folder the download does not take
     }
     CHttpDownloader& download = *item->m_pDownloader;
-    download.m_strDescription = values.description;
+    download.SetDescription(values.description);
     download.SetAuthorization(values.useAuthorization, values.userName, values.password);
     typed.GiveTo(download);
     download.SetAccessType(values.accessType);

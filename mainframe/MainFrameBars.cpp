@@ -426,6 +426,6 @@ void CMainFrame::OnItemChanged()
         SetMessageText(QString());
         return;
     }
-    const bool failed = IsFailedState(download->m_nState) && download->m_pError;
-    SetMessageText(failed ? download->m_pError->GetText() : download->m_strUrl);
+    const bool failed = IsFailedState(download->GetState());
+    SetMessageText(failed ? download->GetError().GetText() : download->GetUrl());
 }

@@ -26,7 +26,7 @@ constexpr int32_t kAllDoneActions[] = {FinishShutDown, FinishSleep, FinishHibern
 
 bool IsCompletedItem(const CDownloadItem& item)
 {
-    return item.m_pDownloader && item.m_pDownloader->m_nState == Completed;
+    return item.m_pDownloader && item.m_pDownloader->GetState() == Completed;
 }
 
 bool IsResettable(const CDownloadItem& item)
@@ -64,7 +64,7 @@ void CMainFrame::RegisterDownloadCommands()
                       });
 
     const auto oneSelected = [this](CmdUI& ui) { ui.enabled = SelectedCount() == 1; };
-    commands.Add(ID_DOWNLOAD_COPY_URL, [this] { SetClipboardText(FirstSelectedItem()->m_pDownloader->m_strUrl); },
+    commands.Add(ID_DOWNLOAD_COPY_URL, [this] { SetClipboardText(FirstSelectedItem()->m_pDownloader->GetUrl()); },
                  oneSelected);
     commands.Add(ID_DOWNLOAD_OPEN_IN_BROWSER, [this] { OnOpenInBrowser(); }, oneSelected);
     commands.Add(ID_DOWNLOAD_OPEN_LOCATION, [this] { OnOpenLocation(); }, oneSelected);
@@ -171,7 +171,7 @@ void CMainFrame::OnSchedule(int command)
 
 void CMainFrame::OnOpenInBrowser()
 {
-    const QString url = FirstSelectedItem()->m_pDownloader->m_strUrl;
+    const QString url = FirstSelectedItem()->m_pDownloader->GetUrl();
     uint32_t service = 0;
     QString server;
     QString object;

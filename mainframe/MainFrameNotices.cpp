@@ -19,7 +19,7 @@ void CMainFrame::OnDownloadNotify(uint64_t itemId, int32_t state)
         return; // a row deleted meanwhile: the notice is stale
     m_commands->RequestUpdate();
     // The current state decides, not the one the notice carries: it may have moved on.
-    const bool completed = item->m_pDownloader->m_nState == Completed;
+    const bool completed = item->m_pDownloader->GetState() == Completed;
     if (state == FileAllocated || completed)
         SaveDownloadList();
     if (state == FileAllocated) {

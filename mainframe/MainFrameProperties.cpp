@@ -32,7 +32,7 @@ void CMainFrame::ShowPropertiesDialog(CDownloadItem& item)
     // One dialog per row: a second Properties brings it forward.
     auto* dialog = qobject_cast<CDownloadDialog*>(item.Dialog());
     if (!dialog) {
-        dialog = new CFixedDownloadDialog(&item, this);
+        dialog = new CFixedDownloadDialog(&item, this, this);
         item.SetDialog(dialog);
         connect(dialog, &CDownloadDialog::DownloadDialogClosed, this, &CMainFrame::OnDownloadDialogClosed);
         dialog->Create();
@@ -61,10 +61,10 @@ void CMainFrame::RunGroupProperties()
         CHttpDownloader& download = *item->m_pDownloader;
         // Only a download that nothing has been prepared from, and that a run
         // has not just taken up, may move.
-        if (general.m_bLocationChanged && download.m_nState == NeedToPrepare && !download.m_bIsRunning)
+        if (general.m_bLocationChanged && download.GetState() == NeedToPrepare && !download.IsRunning())
             download.SetDownloadLocation(general.m_strLocation);
         if (general.m_bDescriptionChanged)
-            download.m_strDescription = general.m_strDescription;
+            download.SetDescription(general.m_strDescription);
         if (authorization.m_bChanged)
             download.SetAuthorization(authorization.m_bUseAuthorization, authorization.m_strUserName,
                                       authorization.m_strPassword);

@@ -14,7 +14,7 @@ namespace {
 
 bool IsCompletedItem(const CDownloadItem* item)
 {
-    return item->m_pDownloader && item->m_pDownloader->m_nState == Completed;
+    return item->m_pDownloader && item->m_pDownloader->GetState() == Completed;
 }
 
 } // namespace

@@ -90,11 +90,11 @@ void CMainFrame::NotifyDownloadDone(const CDownloadItem* item)
         return;
     const CHttpDownloader& download = *item->m_pDownloader;
     const CAppSettings& settings = AppCore().m_settings;
-    const int32_t state = download.m_nState;
+    const int32_t state = download.GetState();
     if (IsFailedState(state)) {
         if (SettingLoad(settings.NotifyFail)) {
             const QString name = download.GetFileTitle();
-            ShowBalloon(LoadResString(TextId::DownloadFailed), name.isEmpty() ? download.m_strUrl : name, NIIF_ERROR,
+            ShowBalloon(LoadResString(TextId::DownloadFailed), name.isEmpty() ? download.GetUrl() : name, NIIF_ERROR,
                         kDoneBalloonMs);
         }
         return;

@@ -62,7 +62,7 @@ void CDownloadItem::Wake()
 void CDownloadItem::GetStatusText(QString& text) const
 {
     if (m_pDownloader) {
-        const int32_t state = m_pDownloader->m_nState;
+        const int32_t state = m_pDownloader->GetState();
         if (state >= 0 && state < kDownloadStateCount)
             text = LoadResString(kStateTextIds[state]);
     }

@@ -16,7 +16,7 @@ void DeleteOwnFile(const CDownloadItem& item)
     if (!item.m_pDownloader)
         return;
     const CHttpDownloader& download = *item.m_pDownloader;
-    const QString file = OwnFilePath(download.GetLocalFileName(), download.m_strDownloadLocation,
+    const QString file = OwnFilePath(download.GetLocalFileName(), download.GetDownloadLocation(),
                                      download.GetFileTitle());
     if (!file.isEmpty())
         RemoveFile(file);
@@ -124,7 +124,7 @@ std::vector<CDownloadItem*> CDownloadList::TakeRunningItems()
     std::vector<CDownloadItem*> running;
     for (size_t row = 0; row < m_rows.size(); ++row) {
         CDownloadItem* item = m_rows[row];
-        if (item->m_pDownloader && item->m_pDownloader->m_bIsRunning) {
+        if (item->m_pDownloader && item->m_pDownloader->IsRunning()) {
             rows.push_back(int(row));
             running.push_back(item);
         }

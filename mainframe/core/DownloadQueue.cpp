@@ -84,7 +84,7 @@ void CDownloadQueue::Process()
             continue;
         // A row the user is pausing still takes its place, but must not come
         // back by itself.
-        if (item->m_pDownloader->m_nState == Pausing)
+        if (item->m_pDownloader->GetState() == Pausing)
             continue;
         item->m_pDownloader->RequestPause();
         item->SetQueued(true);

@@ -37,7 +37,7 @@ CItemKeyIndex::Keys CItemKeyIndex::KeysOf(const CDownloadItem& item)
     const CHttpDownloader* download = item.m_pDownloader;
     if (!download)
         return {};
-    return {CaseFolded(download->m_strUrl), CaseFolded(download->GetDownloadUrl()),
+    return {CaseFolded(download->GetUrl()), CaseFolded(download->GetDownloadUrl()),
             CaseFolded(download->GetLocalFileName())};
 }
 

@@ -77,8 +77,8 @@ ListFileResult Failed(const QString& reason, uint32_t count = 0)
 // with them.
 void TakeUrlCredentials(CHttpDownloader& download)
 {
-    const UrlCredentials entered = UrlCredentials::Split(download.m_strUrl);
-    download.m_strUrl = entered.url;
+    const UrlCredentials entered = UrlCredentials::Split(download.GetUrl());
+    download.SetUrl(entered.url);
     entered.GiveTo(download);
     const UrlCredentials answered = UrlCredentials::Split(download.GetDownloadUrl());
     if (answered.url != download.GetDownloadUrl())
@@ -175,7 +175,7 @@ bool CListFiles::AppendUnlessDuplicate(std::unique_ptr<CDownloadItem> item)
 {
     CHttpDownloader& download = *item->m_pDownloader;
     TakeUrlCredentials(download);
-    if (m_rows.FindItem(download.m_strUrl, download.GetDownloadUrl(), download.GetLocalFileName()))
+    if (m_rows.FindItem(download.GetUrl(), download.GetDownloadUrl(), download.GetLocalFileName()))
         return false;
     m_rows.AddItem(item.release());
     return true;
@@ -248,7 +248,7 @@ ListFileResult CListFiles::ExportTextList(const QString& path, bool all) const
 {
     QStringList urls;
     for (const CDownloadItem* item : ItemsToExport(all))
-        urls.append(item->m_pDownloader->m_strUrl);
+        urls.append(item->m_pDownloader->GetUrl());
     QFile file(path);
     const QByteArray bytes = CTextUrlList::Encode(urls, UnicodeLists());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyPermissions) || file.write(bytes) != bytes.size()

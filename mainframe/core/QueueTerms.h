@@ -9,25 +9,25 @@
 
 inline bool IsRunningItem(const CDownloadItem& item)
 {
-    return item.m_pDownloader && item.m_pDownloader->m_bIsRunning;
+    return item.m_pDownloader && item.m_pDownloader->IsRunning();
 }
 
 // Running, or in a state a worker is at work in: what a pause request is for.
 inline bool IsBusyItem(const CDownloadItem& item)
 {
-    return item.m_pDownloader && (item.m_pDownloader->m_bIsRunning || IsActiveState(item.m_pDownloader->m_nState));
+    return item.m_pDownloader && (item.m_pDownloader->IsRunning() || IsActiveState(item.m_pDownloader->GetState()));
 }
 
 // Not running and neither active nor Completed: a row that may be started.
 inline bool IsIdleItem(const CDownloadItem& item)
 {
-    return item.m_pDownloader && !IsBusyItem(item) && item.m_pDownloader->m_nState != Completed;
+    return item.m_pDownloader && !IsBusyItem(item) && item.m_pDownloader->GetState() != Completed;
 }
 
 // A row whose name and size are still to be learnt.
 inline bool NeedsInformation(const CDownloadItem& item)
 {
-    const int32_t state = item.m_pDownloader ? int32_t(item.m_pDownloader->m_nState) : Completed;
+    const int32_t state = item.m_pDownloader ? item.m_pDownloader->GetState() : Completed;
     return state == NeedToPrepare || state == PrepairingFailed;
 }
 

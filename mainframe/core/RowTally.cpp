@@ -10,8 +10,8 @@ bool CountWoken(RowTally& tally, CDownloadItem& item, bool& completed)
 {
     const CHttpDownloader* download = item.m_pDownloader;
     // The running flag first: once it reads clear, the state is the run's last.
-    const bool running = download && download->m_bIsRunning;
-    const int32_t state = download ? int32_t(download->m_nState) : NeedToPrepare;
+    const bool running = download && download->IsRunning();
+    const int32_t state = download ? download->GetState() : NeedToPrepare;
     completed = download && state == Completed;
     tally.running += running ? 1 : 0;
     tally.queued += item.IsQueued() ? 1 : 0;

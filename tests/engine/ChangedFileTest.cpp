@@ -137,7 +137,7 @@ TEST_F(ChangedFileTest, ResumedRunOfAChangedFileFailsAndStaysFailed)
                 for (int start = 0; start < 2; ++start) {
                     SCOPED_TRACE(start);
                     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-                    EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), kChangedText);
+                    EXPECT_EQ(item->m_pDownloader->GetError().GetText(), kChangedText);
                     EXPECT_FALSE(QFile::exists(folder() + u'/' + name));
                 }
             }
@@ -164,7 +164,7 @@ TEST_F(ChangedFileTest, UnchangedFileResumesOnEitherValidator)
             ASSERT_EQ(sink().waitForFinal(first->m_nId, kRunWaitMs), Paused);
             const ItemPtr item = resumed(std::move(first), road);
 
-            ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+            ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
             EXPECT_TRUE(readFile(folder() + u'/' + name) == body);
         }
     }

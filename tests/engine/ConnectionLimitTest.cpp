@@ -35,8 +35,8 @@ TEST_F(ConnectionLimitTest, EightSectionsFinishTwoAtATimeInOneRun)
     const auto item = makeItem(s_nginx->url(u"/limited/big.bin"_qs));
     CHttpDownloader& download = *item->m_pDownloader;
 
-    ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
-    EXPECT_EQ(download.m_sections.size(), 8u);
+    ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
+    EXPECT_EQ(download.GetSectionCount(), 8);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
     const QList<NginxServer::LogEntry> log = s_nginx->accessLogFor(u"/limited/big.bin"_qs, 9);
     const auto refused = std::count_if(log.begin(), log.end(), [](const auto& entry) { return entry.status == 503; });
@@ -94,7 +94,7 @@ TEST_F(ServerBusyTest, RefusalWhileAnotherSectionReceivesWaitsForRetryAfter)
         const auto item = makeItem(server->url(u"/file.bin"_qs));
         const auto started = std::chrono::steady_clock::now();
 
-        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
         EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == m_body);
         EXPECT_EQ(server->requests().size(), 4);
@@ -111,6 +111,6 @@ TEST_F(ServerBusyTest, ServerRefusingEverythingFailsAfterMaxAttempts)
     const auto item = makeItem(server->url(u"/file.bin"_qs));
 
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), u"传输失败。 状态代码：503 暂停服务"_qs);
+    EXPECT_EQ(item->m_pDownloader->GetError().GetText(), u"传输失败。 状态代码：503 暂停服务"_qs);
     EXPECT_EQ(server->requests().size(), 1 + 2 * 3);
 }

@@ -44,14 +44,14 @@ protected:
     static std::unique_ptr<CHttpDownloader> makeDownload(const QString& url, int32_t accessType = Preconfig)
     {
         auto download = std::make_unique<CHttpDownloader>(url, TestEnvironment::root() + u"/dl"_qs, nullptr);
-        download->m_nAccessType = accessType;
+        download->SetAccessType(accessType);
         return download;
     }
     // The same with its session open.
     static std::unique_ptr<CHttpDownloader> openDownload(const QString& url, int32_t accessType = Preconfig)
     {
         auto download = makeDownload(url, accessType);
-        EXPECT_EQ(download->OpenSession(), StepOk) << download->m_pError->GetText().toStdString();
+        EXPECT_EQ(download->OpenSession(), StepOk) << download->GetError().GetText().toStdString();
         return download;
     }
 };

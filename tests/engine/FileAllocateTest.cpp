@@ -69,9 +69,9 @@ TEST_F(AllocateFile, WritesTheStubBehindTheData)
     ASSERT_EQ(content.size(), 5412);
     EXPECT_EQ(content.left(1000), QByteArray(1000, '\0'));
     EXPECT_EQ(content.mid(1000), WorkedExampleStub());
-    EXPECT_EQ(row->download.m_nAllocated, 5412u);
+    EXPECT_EQ(row->download.GetAllocated(), 5412u);
     EXPECT_FALSE(IsSparse(partial));
-    EXPECT_EQ(row->download.m_pError->m_nErrorCounter, 0);
+    EXPECT_EQ(row->download.GetError().m_nErrorCounter, 0);
 }
 
 TEST_F(AllocateFile, OnlyAResumableDownloadHasAStub)
@@ -110,7 +110,7 @@ TEST_F(AllocateFile, GrowsInBlocksAndStopsBetweenThem)
     ASSERT_EQ(row->download.AllocateFile(), StepOk);
     const QString partial = row->download.GetLocalFileName();
     EXPECT_EQ(QFileInfo(partial).size(), qint64(kSize + 4412));
-    EXPECT_EQ(row->download.m_nAllocated, kSize + 4412);
+    EXPECT_EQ(row->download.GetAllocated(), kSize + 4412);
     EXPECT_FALSE(IsSparse(partial));
     QFile file(partial);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -120,12 +120,12 @@ TEST_F(AllocateFile, GrowsInBlocksAndStopsBetweenThem)
     ASSERT_TRUE(QFile::remove(partial));
 
     // A pause is seen after the first block of 100 MiB, and leaves no file.
-    row->download.m_pTerminateEvent->set();
+    DownloadBuilder(row->download).SetTerminateEvent();
     EXPECT_EQ(row->download.AllocateFile(), StepStopped);
-    EXPECT_EQ(row->download.m_nAllocated, 100 * kMiB);
+    EXPECT_EQ(row->download.GetAllocated(), 100 * kMiB);
     EXPECT_TRUE(row->download.GetLocalFileName().isEmpty());
     EXPECT_TRUE(Entries(path("dl")).isEmpty());
-    EXPECT_EQ(row->download.m_pError->m_nErrorCounter, 0);
+    EXPECT_EQ(row->download.GetError().m_nErrorCounter, 0);
 }
 
 TEST_F(AllocateFile, TakesTheNextFreeNameAndLeavesOthersAlone)
@@ -211,9 +211,9 @@ TEST_F(AllocateFile, RefusesAFolderOrTitleItCannotUse)
         SCOPED_TRACE(c.folder);
         auto row = Prepared(c.title, 1000, true);
         if (QString(c.folder) != "*")
-            row->download.m_strDownloadLocation = c.folder;
+            DownloadBuilder(row->download).SetDownloadLocation(c.folder);
         EXPECT_EQ(row->download.AllocateFile(), StepFailed);
-        EXPECT_EQ(row->download.m_pError->GetText(), ErrorText(TextId::CreateFileFailed, EINVAL));
+        EXPECT_EQ(row->download.GetError().GetText(), ErrorText(TextId::CreateFileFailed, EINVAL));
         EXPECT_TRUE(row->download.GetLocalFileName().isEmpty());
     }
     QDir::setCurrent(previous);
@@ -226,9 +226,9 @@ TEST_F(AllocateFile, ReportsTheSystemError)
     // The folder cannot be made where a file has its name.
     ASSERT_TRUE(WriteAll(path("other/file"), "file"));
     auto row = Prepared("a.zip", 1000, true);
-    row->download.m_strDownloadLocation = path("other/file");
+    DownloadBuilder(row->download).SetDownloadLocation(path("other/file"));
     EXPECT_EQ(row->download.AllocateFile(), StepFailed);
-    EXPECT_EQ(row->download.m_pError->GetText(), ErrorText(TextId::CreateFileFailed, ENOTDIR));
+    EXPECT_EQ(row->download.GetError().GetText(), ErrorText(TextId::CreateFileFailed, ENOTDIR));
     EXPECT_EQ(ReadAll(path("other/file")), "file");
 }
 
@@ -249,7 +249,7 @@ TEST_F(AllocateFile, ReportsAFailedReservation)
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, StepFailed);
-    EXPECT_EQ(row->download.m_pError->GetText(), ErrorText(TextId::AllocateFileFailed, EFBIG));
+    EXPECT_EQ(row->download.GetError().GetText(), ErrorText(TextId::AllocateFileFailed, EFBIG));
     EXPECT_TRUE(row->download.GetLocalFileName().isEmpty());
     EXPECT_TRUE(Entries(path("dl")).isEmpty());
 }
@@ -274,22 +274,22 @@ TEST_F(AllocateFile, RefusesASizeBeyondTheFreeSpaceWithoutFillingTheDisk)
         }
     });
     auto row = Prepared("big.bin", 1024 * kMiB, true);
-    row->download.m_strDownloadLocation = small;
+    DownloadBuilder(row->download).SetDownloadLocation(small);
     const StepResult result = row->download.AllocateFile();
     done = true;
     sampler.join();
 
     EXPECT_EQ(result, StepFailed);
-    EXPECT_EQ(row->download.m_pError->GetText(), ErrorText(TextId::AllocateFileFailed, ENOSPC));
+    EXPECT_EQ(row->download.GetError().GetText(), ErrorText(TextId::AllocateFileFailed, ENOSPC));
     EXPECT_LE(most.load(), before);
-    EXPECT_EQ(row->download.m_nAllocated, 0u);
+    EXPECT_EQ(row->download.GetAllocated(), 0u);
     EXPECT_TRUE(row->download.GetLocalFileName().isEmpty());
     EXPECT_TRUE(Entries(small).isEmpty());
 
     // What fits is allocated as ever.
     row = Prepared("fits.bin", 120 * kMiB, true);
-    row->download.m_strDownloadLocation = small;
-    ASSERT_EQ(row->download.AllocateFile(), StepOk) << row->download.m_pError->GetText().toStdString();
+    DownloadBuilder(row->download).SetDownloadLocation(small);
+    ASSERT_EQ(row->download.AllocateFile(), StepOk) << row->download.GetError().GetText().toStdString();
     EXPECT_EQ(QFileInfo(row->download.GetLocalFileName()).size(), qint64(120 * kMiB + 4412));
     EXPECT_FALSE(IsSparse(row->download.GetLocalFileName()));
 }

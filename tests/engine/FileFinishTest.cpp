@@ -68,13 +68,13 @@ TEST_F(Finish, CutsTheStubAndRenames)
         SCOPED_TRACE(resumable);
         auto row = Transferred("a.zip", resumable);
         const ino_t inode = LinkStatus(row->download.GetLocalFileName()).st_ino;
-        row->download.m_pError->SetError(TextId::TransferFailed, u"old");
+        DownloadBuilder(row->download).Error().SetError(TextId::TransferFailed, u"old");
         ASSERT_EQ(row->download.Finish(), StepOk);
         EXPECT_EQ(row->download.GetLocalFileName(), path("dl/a.zip"));
         EXPECT_EQ(ReadAll(path("dl/a.zip")), QByteArray(1000, 'd'));
         EXPECT_EQ(LinkStatus(path("dl/a.zip")).st_ino, inode);
         EXPECT_FALSE(QFileInfo::exists(path("dl/a.zip.vrldownload")));
-        EXPECT_EQ(row->download.m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(row->download.GetError().m_nErrorCounter, 0);
         ASSERT_TRUE(QFile::remove(path("dl/a.zip")));
     }
 }
@@ -173,11 +173,11 @@ TEST_F(Finish, RefusesNamesItCannotUse)
         SCOPED_TRACE(c.name);
         auto row = Transferred("a.zip", true);
         if (c.folder)
-            row->download.m_strDownloadLocation = c.folder;
+            DownloadBuilder(row->download).SetDownloadLocation(c.folder);
         row->download.SetFileTitle(c.title);
         row->download.SetLocalFileName(*c.localFile ? path(c.localFile) : QString());
         EXPECT_EQ(row->download.Finish(), StepFailed);
-        EXPECT_EQ(row->download.m_pError->GetText(), ErrorText("创建文件失败。", c.error));
+        EXPECT_EQ(row->download.GetError().GetText(), ErrorText("创建文件失败。", c.error));
         EXPECT_EQ(QFileInfo(path("dl/a.zip.vrldownload")).size(), 5412);
         EXPECT_EQ(QFileInfo(path("other/target")).size(), 5412);
         EXPECT_FALSE(QFileInfo::exists(path("dl/a.zip")));
@@ -195,7 +195,7 @@ TEST_F(Finish, KeepsTheCutFileWhenTheRenameFails)
     SetImmutable(path("dl"), false);
 
     EXPECT_EQ(result, StepFailed);
-    EXPECT_EQ(row->download.m_pError->GetText(), ErrorText("重命名文件失败。", EPERM));
+    EXPECT_EQ(row->download.GetError().GetText(), ErrorText("重命名文件失败。", EPERM));
     EXPECT_EQ(row->download.GetLocalFileName(), path("dl/a.zip.vrldownload"));
     EXPECT_EQ(ReadAll(path("dl/a.zip.vrldownload")), QByteArray(1000, 'd'));
 

@@ -6,6 +6,7 @@
 #include "engine/DownloadStub.h"
 #include "engine/HttpDownloader.h"
 #include "platform/PosixFile.h"
+#include "support/DownloadBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,11 @@ inline struct stat LinkStatus(const QString& path)
 // An item that owns its download, as the list's rows do.
 struct Row
 {
-    explicit Row(CHttpDownloader* made) : download(*made) { item.m_pDownloader = made; made->m_pOwner = &item; }
+    explicit Row(CHttpDownloader* made) : download(*made)
+    {
+        item.m_pDownloader = made;
+        DownloadBuilder(*made).SetOwner(&item);
+    }
     TestRow item;
     CHttpDownloader& download;
 };
@@ -125,9 +130,7 @@ protected:
         CHttpDownloader& download = row->download;
         download.SetDownloadUrl(kStubUrl);
         download.SetFileTitle(title);
-        download.m_bGotFileSize = 1;
-        download.m_bAcceptRanges = resumable;
-        download.m_nFileSize = size;
+        DownloadBuilder(download).SetGotFileSize(1).SetAcceptRanges(resumable).SetFileSize(size);
         const DownloadStub example = WorkedExample();
         const uint32_t count = resumable && size == 1000 ? 2 : 1;
         for (uint32_t i = 0; i < count; ++i) {

@@ -112,7 +112,7 @@ protected:
             QDir(fence()).removeRecursively();
             set(&CAppSettingsBase::HandleRedirectInternally, c.engineFollows ? 1 : 0);
             const auto item = makeFencedItem(c.url);
-            ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+            ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
             expectSavedAs(*item->m_pDownloader, c.saved, body());
         }
     }
@@ -195,7 +195,7 @@ TEST_F(FileNameTest, ListedNamesStayInTheFolder)
         const auto listed = makeFencedItem(s_nginx->url(kReportPath));
         listed->m_pDownloader->SetFileTitle(u"../../escape.bin"_qs);
         const auto item = throughList(*listed->m_pDownloader);
-        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
         expectSavedAs(*item->m_pDownloader, u".._.._escape.bin"_qs, body());
     }
     {
@@ -213,9 +213,9 @@ TEST_F(FileNameTest, ListedNamesStayInTheFolder)
 
         const auto item = throughList(paused);
         CHttpDownloader& resumed = *item->m_pDownloader;
-        EXPECT_EQ(resumed.m_nState, Paused);
+        EXPECT_EQ(resumed.GetState(), Paused);
         EXPECT_EQ(resumed.GetLocalFileName(), fencedFolder() + u"/list.bin.vrldownload"_qs);
-        ASSERT_EQ(runToEnd(*item), Completed) << resumed.m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), Completed) << resumed.GetError().GetText().toStdString();
         expectSavedAs(resumed, u"_.._.._escape.bin"_qs, content);
     }
 }

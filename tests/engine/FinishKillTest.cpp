@@ -105,8 +105,8 @@ TEST_F(FinishKillTest, KillAtTheRenameCostsNothing)
     ItemPtr item(new TestRow);
     item->m_pDownloader = new CHttpDownloader(reader, item.get());
     CHttpDownloader& download = *item->m_pDownloader;
-    EXPECT_EQ(int(download.m_nState), FinishingFailed);
-    ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+    EXPECT_EQ(int(download.GetState()), FinishingFailed);
+    ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
     EXPECT_EQ(download.GetLocalFileName(), folder() + u"/file.bin"_qs);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
     EXPECT_EQ(server.requests().size(), asked) << "nothing was fetched again";

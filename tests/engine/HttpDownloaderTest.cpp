@@ -1,6 +1,7 @@
 #include "TestRow.h"
 #include "engine/HttpDownloader.h"
 #include "engine/InvalidArgException.h"
+#include "support/DownloadBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ void AddSection(CHttpDownloader& download, const SectionSpec& spec)
 {
     auto section = std::make_unique<CSection>();
     section->m_pDownloader = &download;
-    section->m_nIndex = int32_t(download.m_sections.size());
+    section->m_nIndex = download.GetSectionCount();
     section->m_nRangeStartInitial = spec.initial;
     section->m_nRangeStart = spec.start;
     section->m_bIsWorking = spec.working;
@@ -73,20 +74,20 @@ TEST(HttpDownloader, StartsNewAndClear)
 {
     TestRow item;
     const CHttpDownloader download(kUrl, u"/a", &item);
-    EXPECT_EQ(download.m_strUrl, QString::fromUtf16(kUrl));
-    EXPECT_EQ(download.m_strDownloadLocation, "/a");
-    EXPECT_EQ(download.m_pOwner, static_cast<CDownloadOwner*>(&item));
-    EXPECT_EQ(int(download.m_nState), NeedToPrepare);
-    EXPECT_EQ(download.m_nAccessType, Preconfig);
-    EXPECT_TRUE(download.m_pError->GetText().isEmpty());
-    EXPECT_EQ(download.m_pError->m_nErrorCounter, 0);
-    EXPECT_FALSE(download.m_pTerminateEvent->isSet());
-    EXPECT_TRUE(download.m_sections.empty());
+    EXPECT_EQ(download.GetUrl(), QString::fromUtf16(kUrl));
+    EXPECT_EQ(download.GetDownloadLocation(), "/a");
+    EXPECT_EQ(download.GetOwner(), static_cast<CDownloadOwner*>(&item));
+    EXPECT_EQ(download.GetState(), NeedToPrepare);
+    EXPECT_EQ(download.GetAccessType(), Preconfig);
+    EXPECT_TRUE(download.GetError().GetText().isEmpty());
+    EXPECT_EQ(download.GetError().m_nErrorCounter, 0);
+    EXPECT_FALSE(download.IsTerminateEventSet());
+    EXPECT_EQ(download.GetSectionCount(), 0);
     EXPECT_EQ(download.GetLastModified(), SYSTEMTIME{});
-    const QDateTime added = DateTimeFromSystemTime(download.m_timeAdded, Qt::LocalTime);
+    const QDateTime added = DateTimeFromSystemTime(download.GetTimeAdded(), Qt::LocalTime);
     EXPECT_LE(std::abs(added.secsTo(QDateTime::currentDateTime())), 2);
 
-    EXPECT_TRUE(CHttpDownloader(nullptr, u"/a", &item).m_strUrl.isEmpty());
+    EXPECT_TRUE(CHttpDownloader(nullptr, u"/a", &item).GetUrl().isEmpty());
 }
 
 TEST(HttpDownloader, DestructionClearsTheItemsPointer)
@@ -134,9 +135,7 @@ TEST(HttpDownloader, RemainingTime)
         SCOPED_TRACE(c.name);
         TestRow item;
         CHttpDownloader download(kUrl, u"/a", &item);
-        download.m_nState = c.state;
-        download.m_bGotFileSize = c.gotFileSize;
-        download.m_nFileSize = c.size;
+        DownloadBuilder(download).SetState(c.state).SetGotFileSize(c.gotFileSize).SetFileSize(c.size);
         AddSection(download, {0, 600, true, c.rate0});
         AddSection(download, {1000, 1400, true, c.rate1});
         AddSection(download, {1500, 1500, false, 1000});
@@ -153,7 +152,7 @@ TEST(HttpDownloader, DownloadedAndTransferSizes)
 {
     TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
-    download.m_nState = Transferring;
+    DownloadBuilder(download).SetState(Transferring);
     EXPECT_EQ(download.GetDownloadedSize(), 0u);
     EXPECT_EQ(download.GetTransferSize(), 0u);
 
@@ -164,12 +163,12 @@ TEST(HttpDownloader, DownloadedAndTransferSizes)
     AddSection(download, {3000, 2000, false, 0, 0});
     EXPECT_EQ(download.GetDownloadedSize(), 700u);
     EXPECT_EQ(download.GetTransferSize(), 4160u);
-    download.m_nState = Paused;
+    DownloadBuilder(download).SetState(Paused);
     EXPECT_EQ(download.GetTransferSize(), 0u);
     EXPECT_EQ(download.GetDownloadedSize(), 700u);
 
     download.DeleteSections();
-    EXPECT_TRUE(download.m_sections.empty());
+    EXPECT_EQ(download.GetSectionCount(), 0);
     EXPECT_EQ(download.GetDownloadedSize(), 0u);
 }
 
@@ -199,8 +198,7 @@ TEST(HttpDownloader, Predicates)
     CHttpDownloader download(kUrl, u"/a", &item);
     for (int ranges = 0; ranges < 2; ++ranges) {
         for (int size = 0; size < 2; ++size) {
-            download.m_bAcceptRanges = ranges;
-            download.m_bGotFileSize = size;
+            DownloadBuilder(download).SetAcceptRanges(ranges).SetGotFileSize(size);
             EXPECT_EQ(download.IsResumable(), ranges && size);
         }
     }
@@ -239,26 +237,24 @@ protected:
     // A download that was prepared and allocated its partial file.
     void Prepare(CHttpDownloader& download, const QString& localFile)
     {
-        download.m_strDescription = "desc";
-        download.m_nAccessType = Proxy;
-        download.m_bUseAuthorization = 1;
-        download.m_strUserName = "user";
-        download.m_strPassword = "secret";
-        download.m_strReferer = "http://ref/";
-        download.m_nState = Paused;
-        download.m_bGotFileSize = 1;
-        download.m_nFileSize = 5000;
-        download.m_bAcceptRanges = 1;
-        download.m_nAllocated = 5000;
-        download.m_nLastStubWrittenSize = 300;
-        download.m_nDownloadStartingTime = 133000000000000000ULL;
-        download.m_nWholeDownloadTime = 70000000;
+        download.SetDescription("desc");
+        download.SetAccessType(Proxy);
+        download.SetAuthorization(true, "user", "secret");
+        download.SetReferer("http://ref/");
+        DownloadBuilder(download)
+            .SetState(Paused)
+            .SetKnownSize(5000)
+            .SetAcceptRanges(1)
+            .SetAllocated(5000)
+            .SetLastStubWrittenSize(300)
+            .SetDownloadStartingTime(133000000000000000ULL)
+            .SetWholeDownloadTime(70000000);
         download.SetDownloadUrl("http://127.0.0.1:8080/b.bin");
         download.SetFileTitle("a.zip");
         download.SetLocalFileName(localFile);
         download.SetLastModified(SYSTEMTIME{2024, 3, 2, 5, 10, 20, 30, 40});
-        download.m_pError->SetError(TextId::TransferFailed, u"x");
-        download.m_pTerminateEvent->set();
+        DownloadBuilder(download).Error().SetError(TextId::TransferFailed, u"x");
+        DownloadBuilder(download).SetTerminateEvent();
         AddSection(download, {0, 300, false, 0});
         AddSection(download, {2500, 2500, false, 0});
     }
@@ -273,39 +269,39 @@ TEST_F(HttpDownloaderReset, DiscardsTheDownloadAndKeepsItsSettings)
     Row row(path("dl"));
     CHttpDownloader& download = row.download();
     Prepare(download, partial);
-    const SYSTEMTIME added = download.m_timeAdded;
+    const SYSTEMTIME added = download.GetTimeAdded();
 
     download.Reset();
 
     EXPECT_EQ(row.item.wakes, 1) << "its owner hears that it may no longer rest";
     EXPECT_FALSE(QFileInfo::exists(partial));
-    EXPECT_EQ(int(download.m_nState), NeedToPrepare);
-    EXPECT_EQ(download.m_nFileSize, 0u);
-    EXPECT_EQ(int(download.m_bGotFileSize), 0);
-    EXPECT_EQ(int(download.m_bAcceptRanges), 0);
-    EXPECT_EQ(download.m_nDownloadStartingTime, 0u);
-    EXPECT_EQ(download.m_nWholeDownloadTime, 0u);
+    EXPECT_EQ(download.GetState(), NeedToPrepare);
+    EXPECT_EQ(download.GetFileSize(), 0u);
+    EXPECT_EQ(download.GetGotFileSize(), 0);
+    EXPECT_EQ(download.GetAcceptRanges(), 0);
+    EXPECT_EQ(download.GetDownloadStartingTime(), 0u);
+    EXPECT_EQ(download.GetWholeDownloadTime(), 0u);
     EXPECT_TRUE(download.GetFileTitle().isEmpty());
     EXPECT_TRUE(download.GetLocalFileName().isEmpty());
     EXPECT_TRUE(download.GetDownloadUrl().isEmpty());
-    EXPECT_TRUE(download.m_pError->GetText().isEmpty());
-    EXPECT_EQ(download.m_pError->m_nErrorCounter, 0);
-    EXPECT_TRUE(download.m_sections.empty());
-    EXPECT_EQ(download.m_hSession, nullptr);
-    EXPECT_FALSE(download.m_pTerminateEvent->isSet());
+    EXPECT_TRUE(download.GetError().GetText().isEmpty());
+    EXPECT_EQ(download.GetError().m_nErrorCounter, 0);
+    EXPECT_EQ(download.GetSectionCount(), 0);
+    EXPECT_EQ(download.GetSession(), nullptr);
+    EXPECT_FALSE(download.IsTerminateEventSet());
 
-    EXPECT_EQ(download.m_strUrl, QString::fromUtf16(kUrl));
-    EXPECT_EQ(download.m_strDownloadLocation, path("dl"));
-    EXPECT_EQ(download.m_strDescription, "desc");
-    EXPECT_EQ(download.m_nAccessType, Proxy);
-    EXPECT_EQ(download.m_bUseAuthorization, 1);
-    EXPECT_EQ(download.m_strUserName, "user");
-    EXPECT_EQ(download.m_strPassword, "secret");
-    EXPECT_EQ(download.m_strReferer, "http://ref/");
-    EXPECT_EQ(download.m_timeAdded, added);
+    EXPECT_EQ(download.GetUrl(), QString::fromUtf16(kUrl));
+    EXPECT_EQ(download.GetDownloadLocation(), path("dl"));
+    EXPECT_EQ(download.GetDescription(), "desc");
+    EXPECT_EQ(download.GetAccessType(), Proxy);
+    EXPECT_EQ(download.GetRequestOptions().useAuthorization, 1);
+    EXPECT_EQ(download.GetRequestOptions().userName, "user");
+    EXPECT_EQ(download.GetRequestOptions().password, "secret");
+    EXPECT_EQ(download.GetRequestOptions().referer, "http://ref/");
+    EXPECT_EQ(download.GetTimeAdded(), added);
     EXPECT_EQ(download.GetLastModified(), (SYSTEMTIME{2024, 3, 2, 5, 10, 20, 30, 40}));
-    EXPECT_EQ(download.m_nAllocated, 5000u);
-    EXPECT_EQ(download.m_nLastStubWrittenSize, 300u);
+    EXPECT_EQ(download.GetAllocated(), 5000u);
+    EXPECT_EQ(download.GetLastStubWrittenSize(), 300u);
 }
 
 TEST_F(HttpDownloaderReset, ChangesNothingWhileRunning)
@@ -315,20 +311,20 @@ TEST_F(HttpDownloaderReset, ChangesNothingWhileRunning)
     Row row(path("dl"));
     CHttpDownloader& download = row.download();
     Prepare(download, partial);
-    download.m_bIsRunning = 1;
+    DownloadBuilder(download).SetRunning(true);
 
     download.Reset();
 
     EXPECT_EQ(row.item.wakes, 0);
     EXPECT_TRUE(QFileInfo::exists(partial));
-    EXPECT_EQ(int(download.m_nState), Paused);
-    EXPECT_EQ(download.m_nFileSize, 5000u);
+    EXPECT_EQ(download.GetState(), Paused);
+    EXPECT_EQ(download.GetFileSize(), 5000u);
     EXPECT_EQ(download.GetFileTitle(), "a.zip");
     EXPECT_EQ(download.GetLocalFileName(), partial);
-    EXPECT_EQ(download.m_sections.size(), 2u);
-    EXPECT_EQ(download.m_pError->m_nErrorCounter, 1);
-    EXPECT_TRUE(download.m_pTerminateEvent->isSet());
-    download.m_bIsRunning = 0;
+    EXPECT_EQ(download.GetSectionCount(), 2);
+    EXPECT_EQ(download.GetError().m_nErrorCounter, 1);
+    EXPECT_TRUE(download.IsTerminateEventSet());
+    DownloadBuilder(download).SetRunning(false);
 }
 
 // Only a file the download made itself, directly in its folder, is deleted:
@@ -401,8 +397,7 @@ TEST(HttpDownloader, ReadsWhileAWorkerWrites)
 {
     TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
-    download.m_nFileSize = 10000;
-    download.m_bGotFileSize = 1;
+    DownloadBuilder(download).SetFileSize(10000).SetGotFileSize(1);
     constexpr int kRounds = 2000;
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -410,7 +405,7 @@ TEST(HttpDownloader, ReadsWhileAWorkerWrites)
             download.DeleteSections();
             AddSection(download, {0, 100, true, 50, 64});
             AddSection(download, {5000, 5200, true, 50, 64});
-            download.m_nState = i % 2 ? Transferring : Preparing;
+            DownloadBuilder(download).SetState(i % 2 ? Transferring : Preparing);
             download.SetLocalFileName(i % 2 ? "/a/x.vrldownload" : "/a/y.vrldownload");
         }
         done = true;

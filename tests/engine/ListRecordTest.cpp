@@ -35,23 +35,20 @@ constexpr qsizetype kDescriptionCountAt = 36 + 24 + 4 + 4; // behind the URL and
 
 void SetExampleFields(CHttpDownloader& download)
 {
-    download.m_nState = Paused;
-    download.m_timeAdded = {2024, 5, 1, 6, 7, 8, 9, 10};
+    DownloadBuilder(download).SetState(Paused).SetTimeAdded({2024, 5, 1, 6, 7, 8, 9, 10});
     download.SetLastModified({2024, 1, 2, 2, 3, 4, 5, 0});
-    download.m_strUrl = "http://h/a";
-    download.m_strDescription = "d";
+    DownloadBuilder(download).SetUrl("http://h/a");
+    download.SetDescription("d");
     download.SetFileTitle("a");
-    download.m_strDownloadLocation = "/tmp/dl";
+    DownloadBuilder(download).SetDownloadLocation("/tmp/dl");
     download.SetLocalFileName("/tmp/dl/a.vrldownload");
-    download.m_nAccessType = Proxy;
-    download.m_bUseAuthorization = 1;
-    download.m_strUserName = "u";
-    download.m_strPassword = "p";
-    download.m_bGotFileSize = 1;
-    download.m_nFileSize = 1000;
-    download.m_bAcceptRanges = 1;
-    download.m_nDownloadStartingTime = 0x01DA3D5E1A2B3C00ULL;
-    download.m_nWholeDownloadTime = 10000000;
+    download.SetAccessType(Proxy);
+    download.SetAuthorization(true, "u", "p");
+    DownloadBuilder(download)
+        .SetKnownSize(1000)
+        .SetAcceptRanges(1)
+        .SetDownloadStartingTime(0x01DA3D5E1A2B3C00ULL)
+        .SetWholeDownloadTime(10000000);
 }
 
 QByteArray Serialized(const CHttpDownloader& download)
@@ -104,22 +101,22 @@ TEST(ListRecord, LoadsEveryFieldBack)
     const QByteArray completed = Patched<int32_t>(kExampleRecord, 0, Completed);
     const auto row = Load(completed);
     const CHttpDownloader& d = row->download;
-    EXPECT_EQ(int(d.m_nState), Completed);
-    EXPECT_EQ(d.m_timeAdded, (SYSTEMTIME{2024, 5, 1, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(d.GetState(), Completed);
+    EXPECT_EQ(d.GetTimeAdded(), (SYSTEMTIME{2024, 5, 1, 6, 7, 8, 9, 10}));
     EXPECT_EQ(d.GetLastModified(), (SYSTEMTIME{2024, 1, 2, 2, 3, 4, 5, 0}));
-    EXPECT_EQ(d.m_strUrl, "http://h/a");
-    EXPECT_EQ(d.m_strDescription, "d");
+    EXPECT_EQ(d.GetUrl(), "http://h/a");
+    EXPECT_EQ(d.GetDescription(), "d");
     EXPECT_EQ(d.GetFileTitle(), "a");
-    EXPECT_EQ(d.m_strDownloadLocation, "/tmp/dl");
+    EXPECT_EQ(d.GetDownloadLocation(), "/tmp/dl");
     EXPECT_EQ(d.GetLocalFileName(), "/tmp/dl/a.vrldownload");
-    EXPECT_EQ(d.m_nAccessType, Proxy);
-    EXPECT_EQ(d.m_strUserName, "u");
-    EXPECT_EQ(d.m_strPassword, "p");
-    EXPECT_EQ(d.m_nFileSize, 1000u);
-    EXPECT_EQ(d.m_nDownloadStartingTime, 0x01DA3D5E1A2B3C00ULL);
-    EXPECT_EQ(d.m_nWholeDownloadTime, 10000000u);
-    EXPECT_TRUE(d.m_sections.empty());
-    EXPECT_EQ(d.m_pOwner, static_cast<CDownloadOwner*>(&row->item));
+    EXPECT_EQ(d.GetAccessType(), Proxy);
+    EXPECT_EQ(d.GetRequestOptions().userName, "u");
+    EXPECT_EQ(d.GetRequestOptions().password, "p");
+    EXPECT_EQ(d.GetFileSize(), 1000u);
+    EXPECT_EQ(d.GetDownloadStartingTime(), 0x01DA3D5E1A2B3C00ULL);
+    EXPECT_EQ(d.GetWholeDownloadTime(), 10000000u);
+    EXPECT_EQ(d.GetSectionCount(), 0);
+    EXPECT_EQ(d.GetOwner(), static_cast<CDownloadOwner*>(&row->item));
     EXPECT_EQ(Serialized(d), completed);
 }
 
@@ -141,10 +138,10 @@ TEST(ListRecord, RefusesBrokenRecords)
         EXPECT_EQ(LoadFailure(WithDescription(c.count, units)), CArchiveException::BadTextLength);
     }
     const QByteArray longest = Patched<int32_t>(WithDescription(2083, QByteArray(2 * 2083, 'x')), 0, Completed);
-    EXPECT_EQ(Load(longest)->download.m_strDescription.size(), 2083);
+    EXPECT_EQ(Load(longest)->download.GetDescription().size(), 2083);
     // A NUL unit ends a text.
     const QByteArray withNul = WithDescription(3, QByteArray::fromHex("610000006200"));
-    EXPECT_EQ(Load(Patched<int32_t>(withNul, 0, Completed))->download.m_strDescription, "a");
+    EXPECT_EQ(Load(Patched<int32_t>(withNul, 0, Completed))->download.GetDescription(), "a");
 }
 
 // A list the program writes must always load back.
@@ -152,11 +149,11 @@ TEST(ListRecord, NeverStoresATextTheLoaderRefuses)
 {
     Row row(new CHttpDownloader(u"", u"/a", nullptr));
     SetExampleFields(row.download);
-    row.download.m_nState = Completed;
-    row.download.m_strReferer = QString(2083, u'r');
-    EXPECT_EQ(Load(Serialized(row.download))->download.m_strReferer, row.download.m_strReferer);
+    DownloadBuilder(row.download).SetState(Completed);
+    row.download.SetReferer(QString(2083, u'r'));
+    EXPECT_EQ(Load(Serialized(row.download))->download.GetRequestOptions().referer, row.download.GetRequestOptions().referer);
 
-    row.download.m_strReferer += u'r';
+    row.download.SetReferer(row.download.GetRequestOptions().referer + u'r');
     BinaryWriter writer;
     EXPECT_THROW(row.download.Serialize(writer), CArchiveException);
     EXPECT_TRUE(writer.data().isEmpty());
@@ -170,7 +167,7 @@ protected:
     {
         auto row = Prepared("a.zip", 1000, true);
         row->download.DeleteSections();
-        row->download.m_nState = state;
+        DownloadBuilder(row->download).SetState(state);
         row->download.SetDownloadUrl("http://old/");
         row->download.SetLocalFileName(localFile);
         return row;
@@ -195,13 +192,13 @@ TEST_F(ListRecordLoading, ResumableDownloadsContinueFromTheirStub)
         SCOPED_TRACE(state);
         const auto row = Reloaded(*Record(state, partial()));
         const CHttpDownloader& d = row->download;
-        EXPECT_EQ(int(d.m_nState), Paused);
+        EXPECT_EQ(d.GetState(), Paused);
         EXPECT_EQ(d.GetDownloadUrl(), "http://new/");
-        EXPECT_EQ(d.m_nFileSize, 3000u);
+        EXPECT_EQ(d.GetFileSize(), 3000u);
         EXPECT_EQ(d.GetDownloadedSize(), 1500u);
-        ASSERT_EQ(d.m_sections.size(), 3u);
+        ASSERT_EQ(d.GetSectionCount(), 3);
         for (int i = 0; i < 3; ++i) {
-            const CSection& s = *d.m_sections[i];
+            const CSection& s = SectionAt(d, size_t(i));
             EXPECT_EQ(s.m_pDownloader, &d);
             EXPECT_EQ(s.m_nIndex, i);
             EXPECT_EQ(s.m_nRangeStartInitial, stub.m_sections[i].m_nRangeStartInitial);
@@ -210,8 +207,8 @@ TEST_F(ListRecordLoading, ResumableDownloadsContinueFromTheirStub)
             EXPECT_EQ(int(s.m_bIsReachedZero), stub.m_sections[i].m_bIsReachedZero);
             EXPECT_FALSE(s.m_bIsUnknownLength);
         }
-        EXPECT_TRUE(d.m_sections[0]->IsComplete());
-        EXPECT_EQ(d.m_pError->m_nErrorCounter, 0);
+        EXPECT_TRUE(SectionAt(d, 0).IsComplete());
+        EXPECT_EQ(d.GetError().m_nErrorCounter, 0);
     }
 }
 
@@ -223,7 +220,7 @@ TEST_F(ListRecordLoading, StubUrlsTooLongForAListKeepTheRecordsUrl)
         stub.m_strUrl = QString(length, u'u');
         ASSERT_TRUE(WritePartialFile(partial(), 1000, stub.Encode()));
         const auto row = Reloaded(*Record(Paused, partial()));
-        EXPECT_EQ(int(row->download.m_nState), Paused);
+        EXPECT_EQ(row->download.GetState(), Paused);
         EXPECT_EQ(row->download.GetDownloadUrl(), "http://old/");
     }
 }
@@ -238,8 +235,8 @@ TEST_F(ListRecordLoading, AnEmptyFileRestartsItsOneSection)
         stub.m_sections[0].m_bIsReachedZero = reachedZero;
         ASSERT_TRUE(WriteAll(partial(), stub.Encode()));
         const auto row = Reloaded(*Record(Paused, partial()));
-        ASSERT_EQ(row->download.m_sections.size(), 1u);
-        const CSection& section = *row->download.m_sections[0];
+        ASSERT_EQ(row->download.GetSectionCount(), 1);
+        const CSection& section = SectionAt(row->download, 0);
         EXPECT_TRUE(section.m_bIsUnknownLength);
         EXPECT_EQ(section.IsComplete(), reachedZero == 1);
     }
@@ -250,25 +247,25 @@ TEST_F(ListRecordLoading, WithoutAPartialFile)
     // Never allocated: nothing to continue.
     auto stored = Record(PrepairingFailed, "");
     auto row = Reloaded(*stored);
-    EXPECT_EQ(int(row->download.m_nState), NeedToPrepare);
-    EXPECT_TRUE(row->download.m_sections.empty());
-    EXPECT_EQ(row->download.m_nFileSize, 1000u);
+    EXPECT_EQ(row->download.GetState(), NeedToPrepare);
+    EXPECT_EQ(row->download.GetSectionCount(), 0);
+    EXPECT_EQ(row->download.GetFileSize(), 1000u);
 
     // Gone: back to the start.
     row = Reloaded(*Record(Paused, partial()));
     const CHttpDownloader& d = row->download;
-    EXPECT_EQ(int(d.m_nState), NeedToPrepare);
-    EXPECT_EQ(d.m_nFileSize, 0u);
-    EXPECT_FALSE(d.m_bAcceptRanges);
+    EXPECT_EQ(d.GetState(), NeedToPrepare);
+    EXPECT_EQ(d.GetFileSize(), 0u);
+    EXPECT_FALSE(d.GetAcceptRanges());
     EXPECT_TRUE(d.GetFileTitle().isEmpty());
     EXPECT_TRUE(d.GetLocalFileName().isEmpty());
     EXPECT_TRUE(d.GetDownloadUrl().isEmpty());
-    EXPECT_EQ(d.m_strUrl, kStubUrl);
-    EXPECT_EQ(d.m_pError->m_nErrorCounter, 0);
+    EXPECT_EQ(d.GetUrl(), kStubUrl);
+    EXPECT_EQ(d.GetError().m_nErrorCounter, 0);
 
     // Completed stays, whatever became of its file.
     row = Reloaded(*Record(Completed, path("dl/a.zip")));
-    EXPECT_EQ(int(row->download.m_nState), Completed);
+    EXPECT_EQ(row->download.GetState(), Completed);
     EXPECT_EQ(row->download.GetLocalFileName(), path("dl/a.zip"));
 }
 
@@ -285,13 +282,11 @@ TEST_F(ListRecordLoading, NotResumableGetsOneSection)
     for (const Case& c : {Case{1, 1000, false, 999}, Case{0, 1000, true, 0}, Case{1, 0, true, 0}}) {
         SCOPED_TRACE(c.gotSize);
         auto stored = Record(Transferring, partial());
-        stored->download.m_bAcceptRanges = 0;
-        stored->download.m_bGotFileSize = c.gotSize;
-        stored->download.m_nFileSize = c.size;
+        DownloadBuilder(stored->download).SetAcceptRanges(0).SetGotFileSize(c.gotSize).SetFileSize(c.size);
         const auto row = Reloaded(*stored);
-        EXPECT_EQ(int(row->download.m_nState), Paused);
-        ASSERT_EQ(row->download.m_sections.size(), 1u);
-        const CSection& section = *row->download.m_sections[0];
+        EXPECT_EQ(row->download.GetState(), Paused);
+        ASSERT_EQ(row->download.GetSectionCount(), 1);
+        const CSection& section = SectionAt(row->download, 0);
         EXPECT_EQ(bool(section.m_bIsUnknownLength), c.unknownLength);
         EXPECT_EQ(section.m_nRangeStartInitial, 0u);
         EXPECT_EQ(section.m_nRangeStart, 0u);
@@ -324,10 +319,10 @@ TEST_F(ListRecordLoading, StubFailuresStayInTheList)
         ASSERT_TRUE(WriteAll(partial(), c.content));
         const auto row = Reloaded(*Record(c.state, partial()));
         const CHttpDownloader& d = row->download;
-        EXPECT_EQ(int(d.m_nState), NeedToPrepare);
-        EXPECT_EQ(d.m_pError->GetText(), invalid);
-        EXPECT_TRUE(d.m_sections.empty());
-        EXPECT_EQ(d.m_nFileSize, 1000u);
+        EXPECT_EQ(d.GetState(), NeedToPrepare);
+        EXPECT_EQ(d.GetError().GetText(), invalid);
+        EXPECT_EQ(d.GetSectionCount(), 0);
+        EXPECT_EQ(d.GetFileSize(), 1000u);
         EXPECT_TRUE(d.IsResumable());
         EXPECT_EQ(d.GetLocalFileName(), partial());
         EXPECT_EQ(ReadAll(partial()), c.content);
@@ -344,17 +339,17 @@ TEST_F(ListRecordLoading, FileMarkedCompleteOnlyAwaitsItsRename)
     ASSERT_TRUE(WriteAll(partial(), QByteArray(1000, 'd')));
     ASSERT_EQ(MarkFileComplete(partial(), 999), 0);
     const auto refused = Reloaded(*Record(FinishingFailed, partial()));
-    EXPECT_EQ(int(refused->download.m_nState), NeedToPrepare);
-    EXPECT_EQ(refused->download.m_pError->m_nErrorCounter, 1);
+    EXPECT_EQ(int(refused->download.GetState()), NeedToPrepare);
+    EXPECT_EQ(refused->download.GetError().m_nErrorCounter, 1);
 
     for (int32_t state : {Transferring, Transferred, Finishing, FinishingFailed}) {
         SCOPED_TRACE(state);
         ASSERT_TRUE(WriteAll(partial(), QByteArray(1000, 'd')));
         ASSERT_EQ(MarkFileComplete(partial(), 1000), 0);
         const auto row = Reloaded(*Record(state, partial()));
-        EXPECT_EQ(int(row->download.m_nState), FinishingFailed);
-        EXPECT_TRUE(row->download.m_sections.empty());
-        EXPECT_EQ(row->download.m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(row->download.GetState(), FinishingFailed);
+        EXPECT_EQ(row->download.GetSectionCount(), 0);
+        EXPECT_EQ(row->download.GetError().m_nErrorCounter, 0);
         ASSERT_EQ(row->download.Finish(), StepOk);
         EXPECT_EQ(ReadAll(path("dl/a.zip")), QByteArray(1000, 'd'));
         EXPECT_FALSE(IsMarkedComplete(path("dl/a.zip"), 1000)) << "the finished file keeps no mark";
@@ -382,9 +377,9 @@ TEST_F(ListRecordLoading, FailedRenameIsFinishedOnTheNextStart)
         EXPECT_EQ(ReadAll(partial()), QByteArray(1000, 'd'));
         EXPECT_TRUE(IsMarkedComplete(partial(), 1000));
 
-        row->download.m_nState = FinishingFailed;
+        DownloadBuilder(row->download).SetState(FinishingFailed);
         const auto reloaded = Reloaded(*row);
-        EXPECT_EQ(int(reloaded->download.m_nState), FinishingFailed);
+        EXPECT_EQ(int(reloaded->download.GetState()), FinishingFailed);
         ASSERT_EQ(reloaded->download.Finish(), StepOk);
         EXPECT_EQ(ReadAll(path("dl/a.zip")), QByteArray(1000, 'd'));
         ASSERT_TRUE(QFile::remove(path("dl/a.zip")));
@@ -405,10 +400,10 @@ TEST_F(ListRecordLoading, TakesOnlyItsOwnPartialFile)
                                "dl/folder.vrldownload", "dl/fifo.vrldownload", "dl/../other/a.zip.vrldownload"}) {
         SCOPED_TRACE(stored);
         const auto row = Reloaded(*Record(Paused, path(stored)));
-        EXPECT_EQ(int(row->download.m_nState), NeedToPrepare);
+        EXPECT_EQ(row->download.GetState(), NeedToPrepare);
         EXPECT_TRUE(row->download.GetLocalFileName().isEmpty());
-        EXPECT_TRUE(row->download.m_sections.empty());
-        EXPECT_EQ(row->download.m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(row->download.GetSectionCount(), 0);
+        EXPECT_EQ(row->download.GetError().m_nErrorCounter, 0);
     }
     EXPECT_EQ(ReadAll(path("dl/notes.txt")), valid);
     EXPECT_EQ(ReadAll(path("other/a.zip.vrldownload")), valid);
@@ -416,7 +411,7 @@ TEST_F(ListRecordLoading, TakesOnlyItsOwnPartialFile)
     // Its own file, named in a roundabout way, is taken under its plain name.
     ASSERT_TRUE(WriteAll(partial(), valid));
     const auto row = Reloaded(*Record(Paused, path("dl/folder.vrldownload/../a.zip.vrldownload")));
-    EXPECT_EQ(int(row->download.m_nState), Paused);
+    EXPECT_EQ(row->download.GetState(), Paused);
     EXPECT_EQ(row->download.GetLocalFileName(), partial());
 }
 
@@ -441,18 +436,18 @@ TEST_F(PartialFileImport, TakesEverythingFromTheFile)
         ASSERT_TRUE(WritePartialFile(file, 1000, WorkedExampleStub()));
         Row row(new CHttpDownloader(file, nullptr));
         const CHttpDownloader& d = row.download;
-        EXPECT_EQ(d.m_pOwner, static_cast<CDownloadOwner*>(&row.item));
-        EXPECT_EQ(d.m_strDownloadLocation, path("dl"));
+        EXPECT_EQ(d.GetOwner(), static_cast<CDownloadOwner*>(&row.item));
+        EXPECT_EQ(d.GetDownloadLocation(), path("dl"));
         EXPECT_EQ(d.GetFileTitle(), c.title);
         EXPECT_EQ(d.GetLocalFileName(), file);
-        EXPECT_EQ(int(d.m_nState), Paused);
-        EXPECT_EQ(d.m_strUrl, kStubUrl);
+        EXPECT_EQ(d.GetState(), Paused);
+        EXPECT_EQ(d.GetUrl(), kStubUrl);
         EXPECT_EQ(d.GetDownloadUrl(), kStubUrl);
         EXPECT_TRUE(d.IsResumable());
-        EXPECT_EQ(d.m_nFileSize, 1000u);
-        ASSERT_EQ(d.m_sections.size(), 2u);
-        EXPECT_EQ(d.m_sections[1]->m_nRangeStartInitial, 500u);
-        EXPECT_EQ(d.m_sections[1]->m_nRangeEnd, 999u);
+        EXPECT_EQ(d.GetFileSize(), 1000u);
+        ASSERT_EQ(d.GetSectionCount(), 2);
+        EXPECT_EQ(SectionAt(d, 1).m_nRangeStartInitial, 500u);
+        EXPECT_EQ(SectionAt(d, 1).m_nRangeEnd, 999u);
         EXPECT_EQ(d.GetLastModified(), SYSTEMTIME{});
     }
 }

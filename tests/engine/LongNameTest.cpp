@@ -37,7 +37,7 @@ TEST_F(LongNameTest, LongNamesKeepTheirExtension)
         const auto item = makeItem(server.url(c.path));
         CHttpDownloader& download = *item->m_pDownloader;
 
-        ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
         const QString saved = QFileInfo(download.GetLocalFileName()).fileName();
         EXPECT_EQ(saved, c.saved);
         EXPECT_LE(saved.toUtf8().size(), kMaxNameBytes);

@@ -1,6 +1,7 @@
 #include "DownloadFixture.h"
 
 #include "engine/ResolveUrl.h"
+#include "support/DownloadBuilder.h"
 #include "support/FaultServer.h"
 #include "support/NginxServer.h"
 #include "support/PollUntil.h"
@@ -34,12 +35,12 @@ Outcome prepare(CHttpDownloader& download)
 {
     Outcome p;
     p.result = download.Prepare();
-    p.error = download.m_pError->GetText();
+    p.error = download.GetError().GetText();
     p.downloadUrl = download.GetDownloadUrl();
     p.title = download.GetFileTitle();
-    p.acceptRanges = download.m_bAcceptRanges;
-    p.gotSize = download.m_bGotFileSize;
-    p.size = download.m_nFileSize;
+    p.acceptRanges = download.GetAcceptRanges();
+    p.gotSize = download.GetGotFileSize();
+    p.size = download.GetFileSize();
     p.lastModified = download.GetLastModified();
     return p;
 }
@@ -116,7 +117,7 @@ TEST_F(Prepare, LearnsEverythingFromOneGetWithoutRange)
         auto download = openDownload(url);
         const Outcome p = prepare(*download);
         EXPECT_EQ(p.result, StepOk);
-        EXPECT_EQ(download->m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(download->GetError().m_nErrorCounter, 0);
         EXPECT_EQ(p.downloadUrl, url);
         EXPECT_EQ(p.title, "file.bin");
         EXPECT_TRUE(p.acceptRanges);
@@ -344,7 +345,7 @@ TEST_F(Prepare, HtmlAnswersAreRefusedWhenSoConfigured)
         EXPECT_EQ(p.error, u"返回的 HTML 内容。"_qs);
         EXPECT_EQ(p.downloadUrl, url);
         EXPECT_TRUE(p.title.isEmpty());
-        EXPECT_FALSE(download->m_pTerminateEvent->isSet());
+        EXPECT_FALSE(download->IsTerminateEventSet());
 
         set(&CAppSettingsBase::StopIfHtmlContentReturned, 0);
         p = prepareUrl(url);
@@ -470,10 +471,10 @@ TEST_F(Prepare, AStopRequestedBeforehandSendsNothing)
     onWorker([&] {
         FaultServer server(byPath({}));
         auto download = openDownload(server.url("/f"));
-        download->m_pTerminateEvent->set();
+        DownloadBuilder(*download).SetTerminateEvent();
         const Outcome p = prepare(*download);
         EXPECT_EQ(p.result, StepStopped);
-        EXPECT_EQ(download->m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(download->GetError().m_nErrorCounter, 0);
         EXPECT_TRUE(p.downloadUrl.isEmpty());
         EXPECT_FALSE(p.gotSize);
         EXPECT_TRUE(server.requests().isEmpty());
@@ -491,12 +492,12 @@ TEST_F(Prepare, APauseDuringASlowAnswerStopsWithoutAnError)
         std::thread pause([&download, &server] {
             // Once the request is in, the send waits for the answer.
             PollUntil([&server] { return !server.requests().isEmpty(); }, kSlowAnswerMs);
-            download->m_pTerminateEvent->set();
+            DownloadBuilder(*download).SetTerminateEvent();
         });
         const Outcome p = prepare(*download);
         pause.join();
         EXPECT_EQ(p.result, StepStopped);
-        EXPECT_EQ(download->m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(download->GetError().m_nErrorCounter, 0);
         EXPECT_TRUE(p.downloadUrl.isEmpty());
         EXPECT_EQ(server.requests().size(), 1);
     });

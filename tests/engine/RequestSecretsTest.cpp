@@ -200,7 +200,7 @@ TEST_F(RequestSecrets, ProxyCredentialsGoOnlyToTheirProxy)
             set(&CAppSettingsBase::HandleRedirectInternally, internally);
             const qsizetype before = httpProxy.requests().size();
             auto download = openDownload(u"http://127.0.0.1:9/start"_qs, Proxy);
-            EXPECT_EQ(download->Prepare(), StepOk) << download->m_pError->GetText().toStdString();
+            EXPECT_EQ(download->Prepare(), StepOk) << download->GetError().GetText().toStdString();
 
             bool tunnelled = false;
             for (const FaultServer::Request& request : httpProxy.requests().mid(before)) {
@@ -244,7 +244,7 @@ TEST_F(RequestSecrets, EverySectionKeepsTheCredentialsToTheOrigin)
             download.SetAuthorization(true, QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
 
             EXPECT_EQ(runToEnd(*item), sameOrigin ? Completed : TransferringFailed);
-            EXPECT_EQ(download.m_sections.size(), 4u);
+            EXPECT_EQ(download.GetSectionCount(), 4);
             int ranged = 0;
             int withCredentials = 0;
             for (const FaultServer::Request& request : requestsFor(target, "/file.bin", before)) {

@@ -99,7 +99,7 @@ protected:
         BinaryReader reader(&buffer);
         ItemPtr loaded(new TestRow);
         loaded->m_pDownloader = new CHttpDownloader(reader, loaded.get());
-        EXPECT_EQ(loaded->m_pDownloader->m_nState, Paused);
+        EXPECT_EQ(loaded->m_pDownloader->GetState(), Paused);
         return loaded;
     }
 
@@ -156,24 +156,24 @@ TEST_F(ResumeVersionTest, NothingButTheHeldBytesDecidesWhetherTheFileIsFinished)
             CHttpDownloader& download = *item->m_pDownloader;
 
             if (!change.newBytes) {
-                ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+                ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
                 EXPECT_TRUE(readFile(download.GetLocalFileName()) == first);
                 QFile::remove(download.GetLocalFileName());
                 continue;
             }
             ASSERT_EQ(runToEnd(*item), TransferringFailed);
-            EXPECT_EQ(download.m_pError->GetText(), kChangedText);
+            EXPECT_EQ(download.GetError().GetText(), kChangedText);
             EXPECT_TRUE(readFile(partial).mid(kHalf, kHalf) == first.sliced(kHalf, kHalf));
             EXPECT_EQ(download.GetDownloadedSize(), uint64_t(kHalf));
             EXPECT_FALSE(QFile::exists(folder() + u"/file.bin"_qs));
 
             const qsizetype asked = server.requests().size();
             ASSERT_EQ(runToEnd(*item), TransferringFailed);
-            EXPECT_EQ(download.m_pError->GetText(), kChangedText);
+            EXPECT_EQ(download.GetError().GetText(), kChangedText);
             EXPECT_EQ(server.requests().size(), asked);
 
             download.Reset();
-            ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+            ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
             EXPECT_TRUE(readFile(download.GetLocalFileName()) == now);
             QFile::remove(download.GetLocalFileName());
         }
@@ -194,7 +194,7 @@ TEST_F(ResumeVersionTest, NginxFileReplacedKeepingItsValidatorsIsNotFinished)
         const ItemPtr item = continued(partial, road, time);
 
         ASSERT_EQ(runToEnd(*item), TransferringFailed);
-        EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), kChangedText);
+        EXPECT_EQ(item->m_pDownloader->GetError().GetText(), kChangedText);
         EXPECT_TRUE(readFile(partial).mid(kHalf, kHalf) == first.sliced(kHalf, kHalf));
         item->m_pDownloader->Reset();
     }
@@ -239,7 +239,7 @@ TEST_F(ResumeVersionTest, MirrorsWithOtherValidatorsForTheSameBytesFinish)
             pauseMidWay(*item);
             item = throughTheList(std::move(item), {});
         }
-        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
         EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == body);
         EXPECT_EQ(preparations, run.paused ? 2 : 1);
         QFile::remove(item->m_pDownloader->GetLocalFileName());
@@ -251,7 +251,7 @@ TEST_F(ResumeVersionTest, MirrorsWithOtherValidatorsForTheSameBytesFinish)
     putDated(u"b/mirrored.bin"_qs, OtherBytes(body), time.addSecs(3600));
     item = throughTheList(std::move(item), {});
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), kChangedText);
+    EXPECT_EQ(item->m_pDownloader->GetError().GetText(), kChangedText);
 }
 
 // The URL as entered redirects to a signed one that stops serving once section
@@ -295,13 +295,13 @@ TEST_F(ResumeVersionTest, ARefusedSectionPreparesAgainOnce)
         const ItemPtr item = makeItem(server.url(u"/entered"_qs));
         CHttpDownloader& download = *item->m_pDownloader;
 
-        ASSERT_EQ(runToEnd(*item), signedUrl.state) << download.m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), signedUrl.state) << download.GetError().GetText().toStdString();
         EXPECT_EQ(preparations, 2);
         if (signedUrl.state == Completed) {
             EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
             EXPECT_EQ(download.GetDownloadUrl(), server.url(u"/signed/2"_qs));
         } else {
-            EXPECT_EQ(download.m_pError->GetText(), kChangedText);
+            EXPECT_EQ(download.GetError().GetText(), kChangedText);
         }
         QFile::remove(download.GetLocalFileName());
         download.Reset();

@@ -5,6 +5,7 @@
 #include "engine/DownloadNotifySink.h"
 #include "engine/LiveWorkers.h"
 #include "engine/SteadyClock.h"
+#include "support/DownloadBuilder.h"
 #include "support/FaultServer.h"
 #include "support/QStringPrinter.h"
 
@@ -34,7 +35,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         const CHttpDownloader* watched = m_watched;
-        m_notices.push_back({itemId, state, watched && watched->m_bIsRunning});
+        m_notices.push_back({itemId, state, watched && watched->IsRunning()});
         m_changed.notify_all();
     }
 
@@ -119,7 +120,7 @@ protected:
         {
             if (CHttpDownloader* download = item->m_pDownloader) {
                 download->RequestPause();
-                EXPECT_TRUE(waitFor([download] { return !download->m_bIsRunning; }));
+                EXPECT_TRUE(waitFor([download] { return !download->IsRunning(); }));
             }
             delete item;
         }
@@ -157,7 +158,7 @@ protected:
     // For a run that posts nothing.
     static bool waitUntilIdle(const CHttpDownloader& download)
     {
-        return waitFor([&] { return !download.m_bIsRunning; }) && CLiveWorkers::WaitUntilNone(kRunWaitMs);
+        return waitFor([&] { return !download.IsRunning(); }) && CLiveWorkers::WaitUntilNone(kRunWaitMs);
     }
 
     static uint64_t dataUsage()

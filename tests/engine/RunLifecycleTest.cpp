@@ -3,6 +3,7 @@
 #include "engine/InvalidArgException.h"
 #include "platform/StringTable.h"
 #include "platform/SystemError.h"
+#include "support/DownloadBuilder.h"
 #include "support/NginxServer.h"
 
 #include <QRegularExpression>
@@ -92,7 +93,7 @@ TEST_F(RunLifecycleTest, EightSectionsGiveTheSameFileAndTwoNotices)
     CHttpDownloader& download = *item->m_pDownloader;
     const uint64_t usage = dataUsage();
 
-    ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+    ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
 
     const std::vector<RecordingSink::Notice> notices = sink().notices();
     ASSERT_EQ(notices.size(), 2u);
@@ -109,10 +110,10 @@ TEST_F(RunLifecycleTest, EightSectionsGiveTheSameFileAndTwoNotices)
                            u"bytes=25165824-33554431"_qs, u"bytes=33554432-41943039"_qs,
                            u"bytes=41943040-50331647"_qs, u"bytes=50331648-58720255"_qs,
                            u"bytes=58720256-67108863"_qs, u"bytes=8388608-16777215"_qs}));
-    EXPECT_EQ(download.m_nThreadsRunning, 8);
-    EXPECT_EQ(download.m_nThreadsDone, 8);
-    EXPECT_EQ(download.m_nThreadsFailed, 0);
-    EXPECT_GT(download.m_nWholeDownloadTime, 0u);
+    EXPECT_EQ(download.GetThreadsRunning(), 8);
+    EXPECT_EQ(download.GetThreadsDone(), 8);
+    EXPECT_EQ(download.GetThreadsFailed(), 0);
+    EXPECT_GT(download.GetWholeDownloadTime(), 0u);
     EXPECT_EQ(dataUsage() - usage, uint64_t(body.size()) + overlapBytes);
 }
 
@@ -125,11 +126,11 @@ TEST_F(RunLifecycleTest, InformationRunPreparesAndPostsNothing)
     ASSERT_TRUE(waitUntilIdle(download));
 
     EXPECT_TRUE(sink().notices().empty());
-    EXPECT_EQ(download.m_nState, Prepared);
-    EXPECT_EQ(download.m_sections.size(), 3u);
+    EXPECT_EQ(download.GetState(), Prepared);
+    EXPECT_EQ(download.GetSectionCount(), 3);
     EXPECT_TRUE(folderEntries().isEmpty());
-    EXPECT_EQ(download.m_nWholeDownloadTime, 0u);
-    EXPECT_NE(download.m_nDownloadStartingTime, 0u);
+    EXPECT_EQ(download.GetWholeDownloadTime(), 0u);
+    EXPECT_NE(download.GetDownloadStartingTime(), 0u);
     EXPECT_EQ(Ranges(s_nginx->accessLogFor(u"/info.bin"_qs)), QStringList{u""_qs});
 }
 
@@ -223,10 +224,8 @@ TEST_F(RunLifecycleTest, ResumedDownloadRunsOneWorkerPerSectionLeftAndOneMore)
     const QByteArray body = pattern(8 * kShare);
     const auto item = serve(u"chain.bin"_qs, body);
     CHttpDownloader& download = *item->m_pDownloader;
-    download.m_bAcceptRanges = 1;
-    download.m_bGotFileSize = 1;
-    download.m_nFileSize = uint64_t(body.size());
-    download.SetDownloadUrl(download.m_strUrl);
+    DownloadBuilder(download).SetAcceptRanges(1).SetGotFileSize(1).SetFileSize(uint64_t(body.size()));
+    download.SetDownloadUrl(download.GetUrl());
     download.SetFileTitle(u"chain.bin"_qs);
     const QString partialPath = folder() + u"/chain.bin.vrldownload"_qs;
     download.SetLocalFileName(partialPath);
@@ -246,13 +245,13 @@ TEST_F(RunLifecycleTest, ResumedDownloadRunsOneWorkerPerSectionLeftAndOneMore)
     QFile file(partialPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(partial) == partial.size());
     file.close();
-    download.m_nState = Paused;
+    DownloadBuilder(download).SetState(Paused);
 
-    ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+    ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
 
     EXPECT_EQ(sink().statesOf(item->m_nId), std::vector<int32_t>{Completed});
-    EXPECT_EQ(download.m_nThreadsRunning, 6);
-    EXPECT_EQ(download.m_nThreadsDone, 6);
+    EXPECT_EQ(download.GetThreadsRunning(), 6);
+    EXPECT_EQ(download.GetThreadsDone(), 6);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
     EXPECT_EQ(Ranges(s_nginx->accessLogFor(u"/chain.bin"_qs, 6)),
               (QStringList{QString(), u"bytes=12288-16383"_qs, u"bytes=16384-20479"_qs, u"bytes=20480-24575"_qs,
@@ -294,21 +293,25 @@ TEST_F(RunLifecycleTest, SplitFollowsSizeCountAndMinimum)
         set(&CAppSettingsBase::MaxSectionCountPerDownload, split.maxSections);
         set(&CAppSettingsBase::MinSectionSize, split.minSectionSize);
         CHttpDownloader download(u"http://127.0.0.1/x"_qs, folder(), nullptr);
-        download.m_nFileSize = split.size;
-        download.m_bAcceptRanges = split.acceptRanges;
-        download.m_bGotFileSize = split.gotSize;
+        DownloadBuilder(download)
+            .SetFileSize(split.size)
+            .SetAcceptRanges(split.acceptRanges)
+            .SetGotFileSize(split.gotSize);
         download.CreateSections();
         std::vector<std::pair<uint64_t, uint64_t>> ranges;
-        for (const auto& section : download.m_sections) {
-            EXPECT_EQ(section->m_nIndex, int32_t(ranges.size()));
-            EXPECT_EQ(section->m_nRangeStart, section->m_nRangeStartInitial);
-            if (section->m_bIsUnknownLength)
-                EXPECT_EQ(section->m_nRangeEnd, 0u);
-            else
-                ranges.emplace_back(section->m_nRangeStartInitial, section->m_nRangeEnd);
+        {
+            const auto lock = download.LockSections();
+            for (const auto& section : download.GetSections(lock)) {
+                EXPECT_EQ(section->m_nIndex, int32_t(ranges.size()));
+                EXPECT_EQ(section->m_nRangeStart, section->m_nRangeStartInitial);
+                if (section->m_bIsUnknownLength)
+                    EXPECT_EQ(section->m_nRangeEnd, 0u);
+                else
+                    ranges.emplace_back(section->m_nRangeStartInitial, section->m_nRangeEnd);
+            }
         }
         EXPECT_EQ(ranges, split.ranges);
-        EXPECT_EQ(download.m_sections.size(), std::max<size_t>(split.ranges.size(), 1));
+        EXPECT_EQ(download.GetSectionCount(), std::max<int>(int(split.ranges.size()), 1));
     }
 }
 
@@ -319,13 +322,13 @@ TEST_F(RunLifecycleTest, SectionCountOutsideOneToEightIsRefused)
         CHttpDownloader direct(u"http://127.0.0.1/x"_qs, folder(), nullptr);
         direct.AppendSection(std::make_unique<CSection>());
         EXPECT_THROW(direct.CreateSections(), CInvalidArgException);
-        EXPECT_EQ(direct.m_sections.size(), 1u);
+        EXPECT_EQ(direct.GetSectionCount(), 1);
 
         const QString path = u"count%1.bin"_qs.arg(count);
         const auto item = serve(path, pattern(4096));
         ASSERT_EQ(runToEnd(*item), PrepairingFailed);
-        EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), LoadResString(TextId::PrepareFailed));
-        EXPECT_TRUE(item->m_pDownloader->m_sections.empty());
+        EXPECT_EQ(item->m_pDownloader->GetError().GetText(), LoadResString(TextId::PrepareFailed));
+        EXPECT_EQ(item->m_pDownloader->GetSectionCount(), 0);
         EXPECT_EQ(sink().statesOf(item->m_nId), std::vector<int32_t>{PrepairingFailed});
         EXPECT_EQ(Ranges(s_nginx->accessLogFor(u'/' + path)), QStringList{u""_qs});
     }
@@ -340,10 +343,10 @@ TEST_F(RunLifecycleTest, FirstWorkerThatCannotBeCreatedIsRecorded)
 
     download->Start(false);
 
-    EXPECT_FALSE(download->m_bIsRunning);
-    EXPECT_EQ(download->m_nThreadsRunning, 0);
-    EXPECT_EQ(download->m_nState, NeedToPrepare);
-    EXPECT_EQ(download->m_pError->GetText(),
+    EXPECT_FALSE(download->IsRunning());
+    EXPECT_EQ(download->GetThreadsRunning(), 0);
+    EXPECT_EQ(download->GetState(), NeedToPrepare);
+    EXPECT_EQ(download->GetError().GetText(),
               LoadResString(TextId::OutOfMemory) + u' ' + GetSystemErrorText(EAGAIN) + u" (%1)"_qs.arg(EAGAIN));
     EXPECT_TRUE(sink().notices().empty());
 }
@@ -361,11 +364,11 @@ TEST_F(RunLifecycleTest, ChainThatCannotGrowFailsTheRunAndLeavesTheRestForTheNex
     download->failAt = 3;
 
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_EQ(download->m_pError->GetText(),
+    EXPECT_EQ(download->GetError().GetText(),
               LoadResString(TextId::OutOfMemory) + u' ' + GetSystemErrorText(EAGAIN) + u" (%1)"_qs.arg(EAGAIN));
-    EXPECT_EQ(download->m_nThreadsRunning, 2);
-    EXPECT_EQ(download->m_nThreadsFailed, 1);
-    EXPECT_EQ(download->m_nThreadsDone, 2);
+    EXPECT_EQ(download->GetThreadsRunning(), 2);
+    EXPECT_EQ(download->GetThreadsFailed(), 1);
+    EXPECT_EQ(download->GetThreadsDone(), 2);
     EXPECT_EQ(download->GetDownloadedSize(), 2u * 4096);
 
     download->failAt = 0;
@@ -382,7 +385,7 @@ TEST_F(RunLifecycleTest, PreparingIsRetriedAndAPauseEndsTheWaitAtOnce)
 
     ASSERT_EQ(runToEnd(*failing), PrepairingFailed);
     EXPECT_EQ(server.requests().size(), 3);
-    const QString text = failing->m_pDownloader->m_pError->GetText();
+    const QString text = failing->m_pDownloader->GetError().GetText();
     EXPECT_TRUE(text.startsWith(LoadResString(TextId::SendRequestFailed))
                 || text.startsWith(LoadResString(TextId::StatusQueryFailed)))
         << text.toStdString();
@@ -395,7 +398,7 @@ TEST_F(RunLifecycleTest, PreparingIsRetriedAndAPauseEndsTheWaitAtOnce)
     paused->m_pDownloader->Start(false);
     // The failed attempt is on record: the wait before the next one has begun.
     ASSERT_TRUE(waitFor([&] {
-        return server.requests().size() == 4 && paused->m_pDownloader->m_pError->m_nErrorCounter > 0;
+        return server.requests().size() == 4 && paused->m_pDownloader->GetError().m_nErrorCounter > 0;
     }));
     paused->m_pDownloader->RequestPause();
     EXPECT_EQ(sink().waitForFinal(paused->m_nId, 5000), NeedToPrepare);
@@ -408,18 +411,16 @@ TEST_F(RunLifecycleTest, FinishingFailedDownloadIsOnlyFinished)
     const QByteArray body = pattern(5000);
     const auto item = makeItem(server.url(u"/done.bin"_qs));
     CHttpDownloader& download = *item->m_pDownloader;
-    download.m_bAcceptRanges = 1;
-    download.m_bGotFileSize = 1;
-    download.m_nFileSize = uint64_t(body.size());
+    DownloadBuilder(download).SetAcceptRanges(1).SetGotFileSize(1).SetFileSize(uint64_t(body.size()));
     download.SetFileTitle(u"done.bin"_qs);
     download.SetLocalFileName(folder() + u"/done.bin.vrldownload"_qs);
     QDir().mkpath(folder());
     QFile file(download.GetLocalFileName());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(body) == body.size());
     file.close();
-    download.m_nState = FinishingFailed;
+    DownloadBuilder(download).SetState(FinishingFailed);
 
-    ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+    ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
     EXPECT_EQ(download.GetLocalFileName(), folder() + u"/done.bin"_qs);
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -442,7 +443,7 @@ TEST_F(RunLifecycleTest, LastWorkerOutSettlesEachRunOnce)
             item->m_pDownloader->Start(false);
         for (const auto& item : items) {
             ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Completed);
-            EXPECT_EQ(item->m_pDownloader->m_sections.size(), 8u);
+            EXPECT_EQ(item->m_pDownloader->GetSectionCount(), 8);
             EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == body);
         }
         // Freed as soon as the notice came, with the last workers still returning.
@@ -475,10 +476,10 @@ TEST_F(RunLifecycleTest, PauseRequestsNeverUndoTheFinalState)
             done = true;
             pauser.join();
             ASSERT_TRUE(ended);
-            const int32_t state = download.m_nState;
+            const int32_t state = download.GetState();
             EXPECT_NE(state, Pausing) << "information only: " << infoOnly;
             download.RequestPause();
-            EXPECT_EQ(download.m_nState, state);
+            EXPECT_EQ(download.GetState(), state);
         }
     }
 }
@@ -506,9 +507,9 @@ TEST_F(RunLifecycleTest, APauseIsNeverUndoneByAWorker)
         // The final state comes before the running flag is cleared.
         int32_t state = Pausing;
         ASSERT_TRUE(waitFor([&] {
-            if (!download.m_bIsRunning)
+            if (!download.IsRunning())
                 return true;
-            state = download.m_nState;
+            state = download.GetState();
             return state != Pausing && state != Paused;
         }));
         ASSERT_TRUE(state == Pausing || state == Paused) << state;
@@ -542,16 +543,13 @@ TEST_F(RunLifecycleTest, RunTimeComesFromTheMonotonicClock)
     // The one section reads the clock as its body starts and again after its
     // first read; a later read waits for the stalled rest.
     ASSERT_TRUE(waitFor([&] { return workerClockReads >= 2; }));
-    {
-        const auto lock = download.LockSections();
-        ASSERT_EQ(download.m_sections.size(), 1u);
-    }
+    ASSERT_EQ(download.GetSectionCount(), 1);
     now += 7'000'000'000;
     download.RequestPause();
 
-    ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Paused) << download.m_pError->GetText().toStdString();
-    EXPECT_EQ(download.m_nWholeDownloadTime, 7u * kFileTimeTicksPerSecond);
-    EXPECT_NE(download.m_nDownloadStartingTime, 0u);
+    ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Paused) << download.GetError().GetText().toStdString();
+    EXPECT_EQ(download.GetWholeDownloadTime(), 7u * kFileTimeTicksPerSecond);
+    EXPECT_NE(download.GetDownloadStartingTime(), 0u);
     // The clock stood still, so only the way out wrote what the section had
     // gathered: one read or two, as the pause came.
     const qsizetype downloaded = qsizetype(download.GetDownloadedSize());
@@ -573,8 +571,8 @@ TEST_F(RunLifecycleTest, RequestOptionsChangedDuringARunReachTheWorkersSafely)
         download.SetAuthorization(change % 2 == 0, QStringLiteral("user%1").arg(change), QStringLiteral("secret"));
         download.SetAccessType(change % 2 == 0 ? Preconfig : Direct);
         ++change;
-        return !download.m_bIsRunning;
+        return !download.IsRunning();
     }));
-    ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Completed) << download.m_pError->GetText().toStdString();
+    ASSERT_EQ(sink().waitForFinal(item->m_nId, kRunWaitMs), Completed) << download.GetError().GetText().toStdString();
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == body);
 }

@@ -69,11 +69,14 @@ TEST_F(RunSectionTest, FailedSectionStopsTheOthersWhenSoSet)
     CHttpDownloader& download = *item->m_pDownloader;
 
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_EQ(download.m_pError->GetText(), kNotFoundText);
-    for (const auto& section : download.m_sections)
-        EXPECT_FALSE(section->IsComplete()) << section->m_nIndex;
-    EXPECT_TRUE(download.m_sections[2]->m_bIsFailed);
-    EXPECT_FALSE(download.m_sections[0]->m_bIsFailed);
+    EXPECT_EQ(download.GetError().GetText(), kNotFoundText);
+    {
+        const auto lock = download.LockSections();
+        for (const auto& section : download.GetSections(lock))
+            EXPECT_FALSE(section->IsComplete()) << section->m_nIndex;
+    }
+    EXPECT_TRUE(SectionAt(download, 2).m_bIsFailed);
+    EXPECT_FALSE(SectionAt(download, 0).m_bIsFailed);
 }
 
 // Section 3's second attempt clears the record after section 2 failed for
@@ -86,10 +89,13 @@ TEST_F(RunSectionTest, OtherSectionsGoOnAndTheFailureKeepsItsReason)
     CHttpDownloader& download = *item->m_pDownloader;
 
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_EQ(download.m_pError->GetText(), kNotFoundText);
+    EXPECT_EQ(download.GetError().GetText(), kNotFoundText);
     EXPECT_TRUE(m_resetDone);
-    for (const auto& section : download.m_sections)
-        EXPECT_EQ(section->IsComplete(), section->m_nIndex != 2) << section->m_nIndex;
+    {
+        const auto lock = download.LockSections();
+        for (const auto& section : download.GetSections(lock))
+            EXPECT_EQ(section->IsComplete(), section->m_nIndex != 2) << section->m_nIndex;
+    }
     const QByteArray partial = readFile(download.GetLocalFileName());
     EXPECT_TRUE(partial.first(2 * kShare) == m_body.first(2 * kShare));
     EXPECT_TRUE(partial.sliced(3 * kShare, kShare) == m_body.sliced(3 * kShare, kShare));
@@ -112,13 +118,13 @@ TEST_F(RunSectionTest, SectionWhoseEveryAttemptBreaksFails)
     CHttpDownloader& download = *item->m_pDownloader;
 
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_TRUE(download.m_sections[1]->m_bIsFailed);
-    EXPECT_FALSE(download.m_sections[1]->IsComplete());
+    EXPECT_TRUE(SectionAt(download, 1).m_bIsFailed);
+    EXPECT_FALSE(SectionAt(download, 1).IsComplete());
     int attempts = 0;
     for (const FaultServer::Request& request : server.requests())
         attempts += request.header("Range").endsWith('-' + QByteArray::number(2 * kShare - 1));
     EXPECT_EQ(attempts, 3);
-    EXPECT_FALSE(download.m_pError->GetText().isEmpty());
+    EXPECT_FALSE(download.GetError().GetText().isEmpty());
 }
 
 TEST_F(RunSectionTest, PauseWhileASectionWaitsToRetryEndsFailed)
@@ -136,7 +142,8 @@ TEST_F(RunSectionTest, PauseWhileASectionWaitsToRetryEndsFailed)
     download.Start(false);
     ASSERT_TRUE(waitFor([&] {
         const auto lock = download.LockSections();
-        return !download.m_sections.empty() && download.m_sections[0]->m_nLastStatus == WaitingForNextAttempt;
+        const CHttpDownloader::SectionList& sections = download.GetSections(lock);
+        return !sections.empty() && sections[0]->m_nLastStatus == WaitingForNextAttempt;
     }));
     download.RequestPause();
 
@@ -171,15 +178,18 @@ TEST_F(RunSectionTest, ConcurrentFailuresKeepTheirOwnReasons)
             ASSERT_EQ(runToEnd(*item), TransferringFailed);
             // Stopping the others may cancel one whose answer has yet to come.
             QString first;
-            for (const auto& section : download.m_sections) {
-                EXPECT_TRUE(section->m_bIsFailed || stop) << section->m_nIndex;
-                if (!section->m_bIsFailed)
-                    continue;
-                EXPECT_EQ(section->m_error.GetText(), texts[section->m_nIndex]) << section->m_nIndex;
-                if (first.isEmpty())
-                    first = texts[section->m_nIndex];
+            {
+                const auto lock = download.LockSections();
+                for (const auto& section : download.GetSections(lock)) {
+                    EXPECT_TRUE(section->m_bIsFailed || stop) << section->m_nIndex;
+                    if (!section->m_bIsFailed)
+                        continue;
+                    EXPECT_EQ(section->m_error.GetText(), texts[section->m_nIndex]) << section->m_nIndex;
+                    if (first.isEmpty())
+                        first = texts[section->m_nIndex];
+                }
             }
-            EXPECT_EQ(download.m_pError->GetText(), first);
+            EXPECT_EQ(download.GetError().GetText(), first);
         }
     }
 }
@@ -205,9 +215,9 @@ TEST_F(RunSectionTest, AFailureForGoodOutweighsAWaitCutShort)
     CHttpDownloader& download = *item->m_pDownloader;
 
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_EQ(download.m_pError->GetText(), kNotFoundText);
-    EXPECT_TRUE(download.m_sections[1]->m_bIsFailed);
-    const QString broken = download.m_sections[1]->m_error.GetText();
+    EXPECT_EQ(download.GetError().GetText(), kNotFoundText);
+    EXPECT_TRUE(SectionAt(download, 1).m_bIsFailed);
+    const QString broken = SectionAt(download, 1).m_error.GetText();
     EXPECT_FALSE(broken.isEmpty());
     EXPECT_NE(broken, kNotFoundText);
 }

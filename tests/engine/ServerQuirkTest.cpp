@@ -59,10 +59,10 @@ TEST_F(ServerQuirkTest, PartEndingEarlyIsABrokenConnection)
 
             if (attempts == 1) {
                 ASSERT_EQ(runToEnd(*item), TransferringFailed);
-                EXPECT_EQ(download.m_pError->GetText(), kCutText);
-                EXPECT_EQ(download.m_sections[1]->m_nRangeStart, uint64_t(kHalf + kHalf / 2));
+                EXPECT_EQ(download.GetError().GetText(), kCutText);
+                EXPECT_EQ(SectionAt(download, 1).m_nRangeStart, uint64_t(kHalf + kHalf / 2));
             } else {
-                ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+                ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
                 EXPECT_EQ(sectionOneAsked, 2);
                 EXPECT_TRUE(readFile(download.GetLocalFileName()) == m_body);
             }
@@ -85,11 +85,11 @@ TEST_F(ServerQuirkTest, ServerThatIgnoresRangesIsReadOverOneConnection)
     const auto item = makeItemOn(*server);
     CHttpDownloader& download = *item->m_pDownloader;
 
-    ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+    ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == m_body);
     // No section asks twice; those that start after the body is in ask nothing.
     EXPECT_LE(server->requests().size(), 5);
-    EXPECT_EQ(download.m_pError->m_nErrorCounter, 0);
+    EXPECT_EQ(download.GetError().m_nErrorCounter, 0);
 }
 
 // The whole file comes slowly and the download is paused part-way: the stub
@@ -129,7 +129,7 @@ TEST_F(ServerQuirkTest, WholeFilePausedPartWayKeepsATrueStub)
     EXPECT_GT(recorded, uint64_t(kShare));
     EXPECT_EQ(recorded, download.GetDownloadedSize());
 
-    ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
+    ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
     EXPECT_TRUE(readFile(download.GetLocalFileName()) == m_body);
 }
 
@@ -167,10 +167,10 @@ TEST_F(ServerQuirkTest, PartsEndingElsewhereThanAskedAreTheFile)
         const auto item = makeItemOn(server);
         CHttpDownloader& download = *item->m_pDownloader;
 
-        ASSERT_EQ(runToEnd(*item), Completed) << download.m_pError->GetText().toStdString();
-        EXPECT_EQ(download.m_sections.size(), size_t(c.sections));
+        ASSERT_EQ(runToEnd(*item), Completed) << download.GetError().GetText().toStdString();
+        EXPECT_EQ(download.GetSectionCount(), c.sections);
         EXPECT_TRUE(readFile(download.GetLocalFileName()) == m_body);
-        EXPECT_EQ(download.m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(download.GetError().m_nErrorCounter, 0);
         // Every section asks for its parts one after the other, each part for
         // new bytes only; the end of the file comes in one.
         const qsizetype asked = server.requests().size() - 1;
@@ -218,7 +218,7 @@ TEST_F(BusyboxHttpdTest, PartsLabelledHtmlAreTheFile)
         const QByteArray body = pattern(size);
         s_httpd->putFile(name, body);
         const auto item = makeItem(s_httpd->url(u'/' + name));
-        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
         EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == body);
     }
 }

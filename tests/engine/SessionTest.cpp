@@ -2,6 +2,7 @@
 
 #include "engine/QueryInfoString.h"
 #include "engine/Url.h"
+#include "support/DownloadBuilder.h"
 #include "support/FaultServer.h"
 #include "support/NginxServer.h"
 #include "support/PollUntil.h"
@@ -45,7 +46,7 @@ Exchange exchange(CHttpDownloader& download, const QString& url, bool allowNoAut
 
 QString errorText(const CHttpDownloader& download)
 {
-    return download.m_pError->GetText();
+    return download.GetError().GetText();
 }
 
 quint16 closedPort()
@@ -117,7 +118,7 @@ TEST_F(Session, VersionAgentAndRefererComeFromTheSettingsAndTheDownload)
             SCOPED_TRACE(c.expected.toStdString());
             set(&CAppSettingsBase::AutoCreateRefererString, c.autoReferer);
             auto download = openDownload(entered);
-            download->m_strReferer = c.ownReferer;
+            download->SetReferer(c.ownReferer);
             ASSERT_EQ(exchange(*download, server.url("/elsewhere")).status, 200);
             const FaultServer::Request request = server.requests().last();
             EXPECT_EQ(request.requestLine, "GET /elsewhere HTTP/1.0");
@@ -136,9 +137,8 @@ TEST_F(Session, CredentialsGoOnlyWithAuthorisationOn)
         for (const int32_t authorize : {0, 1}) {
             SCOPED_TRACE(authorize);
             auto download = openDownload(url);
-            download->m_bUseAuthorization = authorize;
-            download->m_strUserName = u"u"_qs;
-            download->m_strPassword = u"p"_qs;
+            download->SetAuthorization(true, u"u"_qs, u"p"_qs);
+            DownloadBuilder(*download).SetUseAuthorization(authorize);
             const int before = int(server.requests().size());
             EXPECT_EQ(exchange(*download, url).status, authorize ? 200 : 401);
             const QList<FaultServer::Request> requests = server.requests().mid(before);
@@ -242,7 +242,7 @@ TEST_F(Session, UrlsThatCannotBeRequestedFailForGoodWithoutAConnection)
         // Without a session there is nothing to record.
         auto download = makeDownload(server.url("/x"));
         EXPECT_EQ(exchange(*download, server.url("/x")).opened, StepFailed);
-        EXPECT_EQ(download->m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(download->GetError().m_nErrorCounter, 0);
     });
 }
 
@@ -282,14 +282,14 @@ TEST_F(Session, APauseEndsAWaitingSendWithoutAnError)
         std::thread pause([&download, &server] {
             // Once the request is in, the send waits for the answer.
             PollUntil([&server] { return !server.requests().isEmpty(); }, kSlowAnswerMs);
-            download->m_pTerminateEvent->set();
+            DownloadBuilder(*download).SetTerminateEvent();
         });
         const Exchange result = exchange(*download, server.url("/x"));
         pause.join();
         EXPECT_EQ(result.opened, StepOk);
         EXPECT_EQ(result.sent, StepStopped);
         EXPECT_TRUE(result.handlesClosed);
-        EXPECT_EQ(download->m_pError->m_nErrorCounter, 0);
+        EXPECT_EQ(download->GetError().m_nErrorCounter, 0);
     });
 }
 
@@ -429,7 +429,7 @@ TEST_F(Session, ProxyAccessWithoutAProxyHostFailsForGood)
     onWorker([&] {
         auto download = makeDownload(u"http://127.0.0.1:9/f.bin"_qs, Proxy);
         EXPECT_EQ(download->OpenSession(), StepFailed);
-        EXPECT_EQ(download->m_hSession, nullptr);
+        EXPECT_EQ(download->GetSession(), nullptr);
         EXPECT_EQ(errorText(*download), u"创建互联网会话失败。 参数错误。 (87)"_qs);
     });
 }
@@ -490,7 +490,7 @@ TEST_F(SessionTls, EachToleranceForgivesOnlyItsOwnError)
                 auto download = openDownload(url);
                 const Exchange result = exchange(*download, url);
                 EXPECT_EQ(result.sent, forgiven ? StepOk : StepRetry);
-                EXPECT_EQ(download->m_pError->GetErrorId(), forgiven ? 0 : c.error);
+                EXPECT_EQ(download->GetError().GetErrorId(), forgiven ? 0 : c.error);
             }
         }
         for (int32_t B::* const tolerance : tolerances)

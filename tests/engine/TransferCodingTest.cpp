@@ -54,7 +54,7 @@ TEST_F(TransferCodingTest, AGzipCodedAnswerFailsTheDownloadWithTheReason)
         const auto item = makeItem(server.url(u"/file.bin"_qs));
 
         EXPECT_EQ(runToEnd(*item), c.state);
-        EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), u"发送请求失败。 无法解析服务器的响应。 (12152)"_qs);
+        EXPECT_EQ(item->m_pDownloader->GetError().GetText(), u"发送请求失败。 无法解析服务器的响应。 (12152)"_qs);
         EXPECT_EQ(server.requests().size(), c.requests);
     }
 }
@@ -73,6 +73,6 @@ TEST_F(TransferCodingTest, AChunkedAnswerIsTheFile)
     });
     const auto item = makeItem(server.url(u"/file.bin"_qs));
 
-    ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+    ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
     EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == body);
 }

@@ -81,7 +81,7 @@ TEST_F(TransferTest, AnswersThatDoNotFitTheSectionFailIt)
         });
         const auto item = makeItemOn(*server);
         ASSERT_EQ(runToEnd(*item), TransferringFailed);
-        EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), answer.text);
+        EXPECT_EQ(item->m_pDownloader->GetError().GetText(), answer.text);
         EXPECT_EQ(item->m_pDownloader->GetDownloadedSize(), answer.downloaded);
     }
 }
@@ -101,9 +101,9 @@ TEST_F(TransferTest, BytesBeyondTheSectionAreNotWritten)
     CHttpDownloader& download = *item->m_pDownloader;
 
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_EQ(download.m_pError->GetText(), kChangedText);
-    EXPECT_TRUE(download.m_sections[0]->IsComplete());
-    EXPECT_TRUE(download.m_sections[0]->m_bIsFailed);
+    EXPECT_EQ(download.GetError().GetText(), kChangedText);
+    EXPECT_TRUE(SectionAt(download, 0).IsComplete());
+    EXPECT_TRUE(SectionAt(download, 0).m_bIsFailed);
     const QByteArray partial = readFile(download.GetLocalFileName());
     ASSERT_EQ(partial.size(), kSize + qsizetype(DownloadStub::kSize));
     EXPECT_TRUE(partial.first(kSize) == m_body);
@@ -145,7 +145,7 @@ TEST_F(TransferTest, HtmlInPlaceOfAPartStopsEverySection)
         if (answer.state == Completed) {
             EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == m_body);
         } else {
-            EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), kHtmlText);
+            EXPECT_EQ(item->m_pDownloader->GetError().GetText(), kHtmlText);
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
         }
     }
@@ -178,7 +178,7 @@ TEST_F(TransferTest, EmptyResumableFileCompletesAndTakesNoByte)
         if (answer.state == Completed) {
             EXPECT_EQ(QFileInfo(download.GetLocalFileName()).size(), 0);
         } else {
-            EXPECT_EQ(download.m_pError->GetText(), kChangedText);
+            EXPECT_EQ(download.GetError().GetText(), kChangedText);
             EXPECT_EQ(QFileInfo(download.GetLocalFileName()).size(), qint64(DownloadStub::kSize));
         }
     }
@@ -201,7 +201,7 @@ TEST_F(TransferTest, OpenEndedSectionStartsAgainAfterABodyCutShort)
     const auto item = makeItemOn(*server);
     const uint64_t usage = dataUsage();
 
-    ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+    ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
     EXPECT_EQ(attempt, 2);
     EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == m_body);
     EXPECT_EQ(dataUsage() - usage, 400000u);
@@ -241,7 +241,7 @@ TEST_F(TransferTest, AttemptAfterABodyCutShortLandsAtTheRightOffset)
             cut.prepareHeaders);
         const auto item = makeItemOn(*server);
 
-        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
         EXPECT_EQ(rangesOf(*server), (std::vector<QByteArray>{{}, "bytes=0-4095", cut.secondRange}));
         EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == m_body);
     }
@@ -270,7 +270,7 @@ TEST_F(TransferTest, BodyEndingShortWithoutRangesFailsTheRun)
         }, {});
         const auto item = makeItemOn(*server);
         ASSERT_EQ(runToEnd(*item), TransferringFailed);
-        EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), kCutText);
+        EXPECT_EQ(item->m_pDownloader->GetError().GetText(), kCutText);
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(TransferTest, FailedAttemptLeavesItsProgressInTheStub)
     CHttpDownloader& download = *item->m_pDownloader;
 
     ASSERT_EQ(runToEnd(*item), TransferringFailed);
-    EXPECT_TRUE(download.m_pError->GetText().startsWith(LoadResString(TextId::ReceiveFailed)));
+    EXPECT_TRUE(download.GetError().GetText().startsWith(LoadResString(TextId::ReceiveFailed)));
     const QByteArray partial = readFile(download.GetLocalFileName());
     DownloadStub stub;
     ASSERT_TRUE(stub.Decode(partial.sliced(kSize)));
@@ -324,8 +324,8 @@ TEST_F(TransferTest, AFailedWriteEndsTheSectionWithTheSystemsReason)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(state, TransferringFailed);
-    EXPECT_EQ(download.m_pError->GetErrorId(), uint32_t(EFBIG));
-    EXPECT_EQ(download.m_pError->GetText(),
+    EXPECT_EQ(download.GetError().GetErrorId(), uint32_t(EFBIG));
+    EXPECT_EQ(download.GetError().GetText(),
               LoadResString(TextId::WriteFailed) + u' ' + GetSystemErrorText(EFBIG) + u" (%1)"_qs.arg(EFBIG));
     EXPECT_EQ(server->requests().size(), 2u);
     const QByteArray onDisk = readFile(download.GetLocalFileName());
@@ -367,10 +367,10 @@ TEST_F(TransferTest, AFailedStubWriteFailsTheAttemptAndKeepsTheOldSize)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(state, TransferringFailed);
-    EXPECT_EQ(download.m_pError->GetText(),
+    EXPECT_EQ(download.GetError().GetText(),
               LoadResString(TextId::WriteFailed) + u' ' + GetSystemErrorText(EFBIG) + u" (%1)"_qs.arg(EFBIG));
     EXPECT_EQ(download.GetDownloadedSize(), uint64_t(m_body.size()));
-    EXPECT_EQ(download.m_nLastStubWrittenSize, 0u);
+    EXPECT_EQ(download.GetLastStubWrittenSize(), 0u);
     const QByteArray partial = readFile(download.GetLocalFileName());
     DownloadStub stub;
     ASSERT_TRUE(stub.Decode(partial.sliced(m_body.size())));
@@ -442,7 +442,8 @@ TEST_F(TransferTest, ReadBufferDoublesOncePerSecondOfTheMonotonicClock)
     CHttpDownloader& download = *item->m_pDownloader;
     const auto section = [&download]() -> const CSection* {
         const auto lock = download.LockSections();
-        return download.m_sections.empty() ? nullptr : download.m_sections[0].get();
+        const CHttpDownloader::SectionList& sections = download.GetSections(lock);
+        return sections.empty() ? nullptr : sections[0].get();
     };
     const auto bufferIs = [&](uint32_t size) {
         return waitFor([&] { return section() && section()->m_nTransferSize == size; }, 5000);

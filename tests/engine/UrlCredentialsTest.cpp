@@ -70,9 +70,9 @@ TEST(UrlCredentials, GivenToADownloadWithoutAuthorizationOfItsOwn)
         if (c.ownAuthorization)
             download.SetAuthorization(true, QStringLiteral("bob"), QStringLiteral("own"));
         split.GiveTo(download);
-        EXPECT_EQ(download.m_bUseAuthorization != 0, c.useAuthorization);
-        EXPECT_EQ(download.m_strUserName, QString::fromUtf8(c.userName));
-        EXPECT_EQ(download.m_strPassword, QString::fromUtf8(c.password));
-        EXPECT_EQ(download.m_strUrl, QStringLiteral("http://h/f"));
+        EXPECT_EQ(download.GetRequestOptions().useAuthorization != 0, c.useAuthorization);
+        EXPECT_EQ(download.GetRequestOptions().userName, QString::fromUtf8(c.userName));
+        EXPECT_EQ(download.GetRequestOptions().password, QString::fromUtf8(c.password));
+        EXPECT_EQ(download.GetUrl(), QStringLiteral("http://h/f"));
     }
 }

@@ -47,7 +47,7 @@ TEST_F(VersionCheckTest, IfRangeCarriesTheStrongETagElseTheServersDate)
         }, kResumable + validators.validators);
         const auto item = makeItemOn(*server);
 
-        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), Completed) << item->m_pDownloader->GetError().GetText().toStdString();
         EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == m_body);
         const QList<Request> requests = server->requests();
         ASSERT_EQ(requests.size(), 3);
@@ -96,8 +96,8 @@ TEST_F(VersionCheckTest, AnswerOfAnotherVersionStopsTheDownload)
         CHttpDownloader& download = *item->m_pDownloader;
 
         ASSERT_EQ(runToEnd(*item), TransferringFailed);
-        EXPECT_EQ(download.m_pError->GetText(), kChangedText);
-        EXPECT_EQ(download.m_sections[1]->m_nRangeStart, uint64_t(kHalf));
+        EXPECT_EQ(download.GetError().GetText(), kChangedText);
+        EXPECT_EQ(SectionAt(download, 1).m_nRangeStart, uint64_t(kHalf));
     }
 }
 
@@ -150,10 +150,10 @@ TEST_F(VersionCheckTest, ResumeComparesTheBytesBeforeItWithThePartialFile)
                   "bytes=" + QByteArray::number(overlap.askedFrom) + '-' + QByteArray::number(2 * kShare - 1));
         if (overlap.changed) {
             EXPECT_EQ(state, TransferringFailed);
-            EXPECT_EQ(download.m_pError->GetText(), kChangedText);
-            EXPECT_EQ(download.m_sections[1]->m_nRangeStart, uint64_t(kShare + overlap.firstAttempt));
+            EXPECT_EQ(download.GetError().GetText(), kChangedText);
+            EXPECT_EQ(SectionAt(download, 1).m_nRangeStart, uint64_t(kShare + overlap.firstAttempt));
         } else {
-            ASSERT_EQ(state, Completed) << download.m_pError->GetText().toStdString();
+            ASSERT_EQ(state, Completed) << download.GetError().GetText().toStdString();
             EXPECT_TRUE(readFile(download.GetLocalFileName()) == m_body);
         }
     }
@@ -203,11 +203,11 @@ TEST_F(VersionCheckTest, PartialFileAloneIsProvenByItsBytesNotByTime)
         ItemPtr item(new TestRow);
         item->m_pDownloader = new CHttpDownloader(path, item.get());
 
-        ASSERT_EQ(runToEnd(*item), partial.state) << item->m_pDownloader->m_pError->GetText().toStdString();
+        ASSERT_EQ(runToEnd(*item), partial.state) << item->m_pDownloader->GetError().GetText().toStdString();
         if (partial.state == Completed)
             EXPECT_TRUE(readFile(item->m_pDownloader->GetLocalFileName()) == m_body);
         else
-            EXPECT_EQ(item->m_pDownloader->m_pError->GetText(), kChangedText);
+            EXPECT_EQ(item->m_pDownloader->GetError().GetText(), kChangedText);
         QFile::remove(item->m_pDownloader->GetLocalFileName());
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/core/DownloadItem.h"
+#include "support/DownloadBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ TEST(DownloadItem, StatusTextNamesTheState)
     item.m_pDownloader = new CHttpDownloader(u"http://h/a", u"/a", &item);
     for (int32_t state = 0; state < kDownloadStateCount; ++state) {
         SCOPED_TRACE(state);
-        item.m_pDownloader->m_nState = state;
+        DownloadBuilder(*item.m_pDownloader).SetState(state);
         QString text = "x";
         item.GetStatusText(text);
         EXPECT_EQ(text, QString::fromUtf8(texts[state]));
@@ -46,7 +47,7 @@ TEST(DownloadItem, StatusTextMarksQueuedAndScheduled)
         CDownloadItem item;
         if (c.withDownload) {
             item.m_pDownloader = new CHttpDownloader(u"http://h/a", u"/a", &item);
-            item.m_pDownloader->m_nState = c.state;
+            DownloadBuilder(*item.m_pDownloader).SetState(c.state);
         }
         item.SetQueued(c.queued);
         item.SetScheduled(c.scheduled);

@@ -130,8 +130,8 @@ TEST_F(DownloadListIndexTest, TheTextsARealRunLearnsAndRenamesAreFound)
 
     // The worker learns the download URL, writes the partial file and renames it.
     download.Start(false);
-    ASSERT_TRUE(PollUntil([&download] { return !download.m_bIsRunning; }, 30000));
-    ASSERT_EQ(int(download.m_nState), int(Completed)) << download.m_pError->GetText().toStdString();
+    ASSERT_TRUE(PollUntil([&download] { return !download.IsRunning(); }, 30000));
+    ASSERT_EQ(download.GetState(), int(Completed)) << download.GetError().GetText().toStdString();
     const QString file = download.GetLocalFileName();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_TRUE(HasDownloadUrl(url.toUpper()));

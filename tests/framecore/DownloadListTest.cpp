@@ -4,6 +4,7 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/ListFiles.h"
+#include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ protected:
     {
         AddUrlRows(rows, {url});
         CDownloadItem* item = rows.GetItem(rows.GetItemCount() - 1);
-        item->m_pDownloader->m_nState = state;
+        DownloadBuilder(*item->m_pDownloader).SetState(state);
         return item;
     }
     static QPointer<QObject> GiveDialog(CDownloadItem* item)
@@ -143,7 +144,7 @@ TEST_F(DownloadListTest, RemovingWithFilesDeletesOnlyTheRowsOwnFile)
         }
         auto* item = new CDownloadItem;
         item->m_pDownloader = new CHttpDownloader(u"http://h/a", folder, item);
-        item->m_pDownloader->m_nState = Completed;
+        DownloadBuilder(*item->m_pDownloader).SetState(Completed);
         item->m_pDownloader->SetFileTitle(QStringLiteral("f.zip"));
         item->m_pDownloader->SetLocalFileName(c.localFile);
         rows.AddItem(item);
@@ -190,8 +191,7 @@ TEST_F(DownloadListTest, TheTickTellsOfTheRowsThatMayShowSomethingNew)
     EXPECT_TRUE(observer.changed.empty()) << "every row rests";
 
     CHttpDownloader& running = *rows.GetItem(1)->m_pDownloader;
-    running.m_bIsRunning = 1;
-    running.m_nState = Transferring;
+    DownloadBuilder(running).SetRunning(true).SetState(Transferring);
     rows.GetItem(1)->Wake(); // as a run's start does
     rows.GetItem(3)->SetQueued(true);
     EXPECT_EQ(rows.TallyRows().waiting, 2);
@@ -202,8 +202,7 @@ TEST_F(DownloadListTest, TheTickTellsOfTheRowsThatMayShowSomethingNew)
     EXPECT_EQ(observer.changed, (std::vector<int>{1})) << "the queued row was left alone";
 
     // The run ends between two ticks and the mark goes: both rows show it once.
-    running.m_bIsRunning = 0;
-    running.m_nState = Completed;
+    DownloadBuilder(running).SetRunning(false).SetState(Completed);
     rows.GetItem(3)->SetQueued(false);
     EXPECT_EQ(rows.TallyRows().completed, 1);
     tick();
@@ -221,7 +220,7 @@ TEST_F(DownloadListTest, RunningItemsAreTakenOutBeforeTheListGoes)
     auto list = std::make_unique<CDownloadList>();
     AddUrlRows(*list, {"http://h/a", "http://h/b", "http://h/c"});
     CDownloadItem* running = list->GetItem(1);
-    running->m_pDownloader->m_bIsRunning = 1;
+    DownloadBuilder(*running->m_pDownloader).SetRunning(true);
     const QPointer<QObject> idleDialog = GiveDialog(list->GetItem(0));
     const QPointer<QObject> runningDialog = GiveDialog(running);
     {
@@ -234,8 +233,8 @@ TEST_F(DownloadListTest, RunningItemsAreTakenOutBeforeTheListGoes)
     list.reset();
     EXPECT_TRUE(idleDialog.isNull());
     ASSERT_FALSE(runningDialog.isNull());
-    EXPECT_EQ(running->m_pDownloader->m_strUrl, QStringLiteral("http://h/b"));
-    running->m_pDownloader->m_bIsRunning = 0;
+    EXPECT_EQ(running->m_pDownloader->GetUrl(), QStringLiteral("http://h/b"));
+    DownloadBuilder(*running->m_pDownloader).SetRunning(false);
     delete running;
 }
 

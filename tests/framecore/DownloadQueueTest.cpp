@@ -66,7 +66,7 @@ TEST_F(DownloadQueueTest, AStartWithoutAWorkerTakesNoPlace)
     queue.StartAll();
     EXPECT_EQ(Launches(), (std::vector<int>{0, 1, 0, 0}));
     EXPECT_EQ(Queued(), (std::vector<int>{0, 0, 1, 1}));
-    EXPECT_FALSE(downloads[0]->m_bIsRunning);
+    EXPECT_FALSE(downloads[0]->IsRunning());
 
     downloads[2]->threadsExhausted = true;
     downloads[1]->EndRun(Completed);
@@ -156,8 +156,8 @@ TEST_F(DownloadQueueTest, GetInformationStartsBeyondTheLimitOnlyRowsThatNeedIt)
     Item(1)->SetQueued(false);
     CDownloadQueue::GetInformation({Item(0), Item(1), Item(3)});
     EXPECT_EQ(Launches(), (std::vector<int>{1, 1, 0, 0}));
-    EXPECT_EQ(downloads[0]->m_bJustGetInfo, 0) << "a row already running is left alone";
-    EXPECT_EQ(downloads[1]->m_bJustGetInfo, 1);
+    EXPECT_EQ(downloads[0]->GetJustGetInfo(), 0) << "a row already running is left alone";
+    EXPECT_EQ(downloads[1]->GetJustGetInfo(), 1);
     EXPECT_EQ(Queued(), (std::vector<int>{0, 0, 1, 1}));
 }
 

@@ -31,7 +31,7 @@ TEST_F(ListFilesTest, HandMadeListReadsAndWritesBackByteForByte)
     const CDownloadItem& item = *rows.GetItem(0);
     EXPECT_TRUE(item.IsScheduled());
     EXPECT_FALSE(item.IsQueued());
-    EXPECT_EQ(int32_t(item.m_pDownloader->m_nState), Completed);
+    EXPECT_EQ(item.m_pDownloader->GetState(), Completed);
     EXPECT_EQ(item.m_pDownloader->GetLocalFileName(), QStringLiteral("/tmp/dl/a.zip"));
 
     const QString out = TempPath(QStringLiteral("out.vrl"));
@@ -47,8 +47,8 @@ TEST_F(ListFilesTest, AListLargerThanOnePieceWritesAndReadsBackByteForByte)
     constexpr int kRows = 300; // each record over 4 KB with its description
     for (int row = 0; row < kRows; ++row) {
         AddUrlRows(rows, {QStringLiteral("http://h/%1.zip").arg(row)});
-        rows.GetItem(row)->m_pDownloader->m_strDescription =
-            QString(CHttpDownloader::kMaxStoredTextLength, QChar(u'\x4e00' + row));
+        rows.GetItem(row)->m_pDownloader->SetDescription(
+            QString(CHttpDownloader::kMaxStoredTextLength, QChar(u'\x4e00' + row)));
     }
     const QString first = TempPath(QStringLiteral("first.vrl"));
     ASSERT_TRUE(files.ExportList(first, true).ok);
@@ -203,9 +203,9 @@ TEST_F(ListFilesTest, CredentialsInImportedUrlsBecomeTheDownloadsAndLeaveTheUrls
     for (int row = 0; row < rows.GetItemCount(); ++row) {
         SCOPED_TRACE(row);
         const CHttpDownloader& download = *rows.GetItem(row)->m_pDownloader;
-        EXPECT_TRUE(download.m_bUseAuthorization);
-        EXPECT_EQ(download.m_strUserName, QString::fromUtf8(credentials[row].userName));
-        EXPECT_EQ(download.m_strPassword, QString::fromUtf8(credentials[row].password));
+        EXPECT_TRUE(download.GetRequestOptions().useAuthorization);
+        EXPECT_EQ(download.GetRequestOptions().userName, QString::fromUtf8(credentials[row].userName));
+        EXPECT_EQ(download.GetRequestOptions().password, QString::fromUtf8(credentials[row].password));
         EXPECT_EQ(download.GetDownloadUrl(), row < 2 ? QString() : urls[row]);
     }
 

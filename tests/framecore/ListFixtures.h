@@ -95,6 +95,6 @@ inline QStringList RowUrls(const CDownloadRows& rows)
 {
     QStringList urls;
     for (int row = 0; row < rows.GetItemCount(); ++row)
-        urls.append(rows.GetItem(row)->m_pDownloader->m_strUrl);
+        urls.append(rows.GetItem(row)->m_pDownloader->GetUrl());
     return urls;
 }

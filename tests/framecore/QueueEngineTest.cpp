@@ -69,14 +69,14 @@ TEST_F(QueueEngineTest, QueuedRowsSendNothingAndARowPushedBackResumesWithARange)
     CHttpDownloader* second = AddDownload(QStringLiteral("b.bin"));
     AddDownload(QStringLiteral("c.bin"));
     queue.StartAll();
-    ASSERT_TRUE(PollUntil([&] { return second->m_nState == Transferring && second->GetDownloadedSize() > 0; },
+    ASSERT_TRUE(PollUntil([&] { return second->GetState() == Transferring && second->GetDownloadedSize() > 0; },
                           kWaitMs));
 
     SetLimit(1);
     queue.Process();
-    ASSERT_TRUE(PollUntil([&] { return !second->m_bIsRunning; }, kWaitMs));
-    EXPECT_EQ(int32_t(second->m_nState), Paused);
-    EXPECT_TRUE(first->m_bIsRunning);
+    ASSERT_TRUE(PollUntil([&] { return !second->IsRunning(); }, kWaitMs));
+    EXPECT_EQ(second->GetState(), Paused);
+    EXPECT_TRUE(first->IsRunning());
     EXPECT_TRUE(rows.GetItem(1)->IsQueued());
     const uint64_t stoppedAt = second->GetDownloadedSize();
     ASSERT_GT(stoppedAt, 0u);
@@ -85,7 +85,7 @@ TEST_F(QueueEngineTest, QueuedRowsSendNothingAndARowPushedBackResumesWithARange)
 
     SetLimit(3);
     queue.Process();
-    EXPECT_TRUE(second->m_bIsRunning);
+    EXPECT_TRUE(second->IsRunning());
     EXPECT_FALSE(rows.GetItem(2)->IsQueued());
     ASSERT_TRUE(PollUntil([&] { return second->GetDownloadedSize() > stoppedAt; }, kWaitMs));
     queue.PauseAll(); // ends the requests, so that nginx logs them

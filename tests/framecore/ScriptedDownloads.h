@@ -3,6 +3,7 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadRows.h"
+#include "support/DownloadBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <system_error>
@@ -20,8 +21,7 @@ public:
 
     void EndRun(int32_t state)
     {
-        m_nState = state;
-        m_bIsRunning = 0;
+        DownloadBuilder(*this).SetState(state).SetRunning(false);
     }
 
     const CDownloadItem& item; // its row
@@ -46,7 +46,7 @@ struct ScriptedDownloads
             auto* item = new CDownloadItem;
             const QString url = QStringLiteral("http://127.0.0.1:9/%1").arg(downloads.size());
             auto* download = new ScriptedRunDownload(url, item);
-            download->m_nState = state;
+            DownloadBuilder(*download).SetState(state);
             item->m_pDownloader = download;
             rows.AddItem(item);
             downloads.push_back(download);
@@ -57,7 +57,7 @@ struct ScriptedDownloads
     void EndAllRuns()
     {
         for (ScriptedRunDownload* download : downloads)
-            download->m_bIsRunning = 0;
+            DownloadBuilder(*download).SetRunning(false);
     }
 
     std::vector<int> Launches() const
@@ -72,7 +72,7 @@ struct ScriptedDownloads
     {
         std::vector<int> states;
         for (const ScriptedRunDownload* download : downloads)
-            states.push_back(download->m_nState);
+            states.push_back(download->GetState());
         return states;
     }
 

@@ -12,6 +12,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/core/DownloadItem.h"
 #include "platform/BinaryWriter.h"
+#include "support/DownloadBuilder.h"
 #include "support/NginxServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
@@ -48,7 +49,7 @@ protected:
     ~AddingDownloadsTest() override
     {
         for (int row = 0; row < frame->List()->GetItemCount(); ++row)
-            frame->List()->GetItem(row)->m_pDownloader->m_bIsRunning = 0;
+            DownloadBuilder(*frame->List()->GetItem(row)->m_pDownloader).SetRunning(false);
         delete frame;
         g_rememberedAddSettings = RememberedAddSettings();
     }
@@ -96,7 +97,7 @@ protected:
     {
         QStringList urls;
         for (int row = 0; row < frame->List()->GetItemCount(); ++row)
-            urls.append(frame->List()->GetItem(row)->m_pDownloader->m_strUrl);
+            urls.append(frame->List()->GetItem(row)->m_pDownloader->GetUrl());
         return urls;
     }
 
@@ -142,8 +143,8 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
     // Later without getting information starts nothing.
     for (int row = 0; row < frame->List()->GetItemCount(); ++row) {
         const CHttpDownloader& download = *frame->List()->GetItem(row)->m_pDownloader;
-        EXPECT_FALSE(download.m_bIsRunning);
-        EXPECT_EQ(download.m_strDownloadLocation, TestEnvironment::root());
+        EXPECT_FALSE(download.IsRunning());
+        EXPECT_EQ(download.GetDownloadLocation(), TestEnvironment::root());
     }
     QString folder;
     ASSERT_TRUE(AppCore().m_downloadLocationsHistory.GetText(0, &folder));
@@ -205,7 +206,7 @@ TEST_F(AddingDownloadsTest, StartQueuesBehindTheLimitAndLaterCanFetchInformation
     ASSERT_EQ(frame->List()->GetItemCount(), 2);
     const CDownloadItem& started = *frame->List()->GetItem(1);
     EXPECT_TRUE(started.IsQueued());
-    EXPECT_FALSE(started.m_pDownloader->m_bIsRunning);
+    EXPECT_FALSE(started.m_pDownloader->IsRunning());
 }
 
 // A pasted address over the longest a list stores was cut, and the cut address
@@ -230,7 +231,7 @@ TEST_F(AddingDownloadsTest, APastedAddressTooLongStaysWholeAndStartAndLaterRefus
         ASSERT_EQ(prompts.boxes.size(), 1);
         EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("URL 过长。"));
         EXPECT_FALSE(dialog->IsClosed());
-        EXPECT_EQ(frame->View()->GetItemCount(), 0);
+        EXPECT_EQ(frame->List()->GetItemCount(), 0);
         EXPECT_EQ(edit->text().size(), 3000);
         EXPECT_EQ(QApplication::focusWidget(), page->UrlBox());
     }
@@ -295,11 +296,11 @@ TEST_F(AddingDownloadsTest, ADroppedAddressIsAddedAtOnceWithTheRememberedValuesW
 
     ASSERT_EQ(Urls(), QStringList{QStringLiteral("http://127.0.0.1:9/a.zip")});
     const CHttpDownloader& download = *frame->List()->GetItem(0)->m_pDownloader;
-    EXPECT_EQ(download.m_strDownloadLocation, TestEnvironment::root());
-    EXPECT_EQ(download.m_strDescription, QStringLiteral("dropped"));
-    EXPECT_EQ(download.m_strReferer, QStringLiteral("http://r/"));
-    EXPECT_EQ(download.m_strUserName, QStringLiteral("u"));
-    EXPECT_FALSE(download.m_bIsRunning);
+    EXPECT_EQ(download.GetDownloadLocation(), TestEnvironment::root());
+    EXPECT_EQ(download.GetDescription(), QStringLiteral("dropped"));
+    EXPECT_EQ(download.GetRequestOptions().referer, QStringLiteral("http://r/"));
+    EXPECT_EQ(download.GetRequestOptions().userName, QStringLiteral("u"));
+    EXPECT_FALSE(download.IsRunning());
     EXPECT_FALSE(frame->List()->GetItem(0)->IsQueued());
     EXPECT_TRUE(Autosave().isEmpty()); // saved on the next occasion
     EXPECT_TRUE(OpenDialogs().isEmpty());
@@ -367,10 +368,10 @@ TEST_F(AddingDownloadsTest, CredentialsInTheAddressAreTheDownloadsAndLeaveTheAdd
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         const CHttpDownloader& download = *frame->List()->GetItem(row)->m_pDownloader;
-        EXPECT_TRUE(WaitFor([&] { return !download.m_bIsRunning && download.m_nState != NeedToPrepare; }));
-        EXPECT_EQ(int32_t(download.m_nState), Completed) << download.m_pError->GetText().toStdString();
-        EXPECT_EQ(download.m_strUserName, QStringLiteral("alice"));
-        EXPECT_EQ(download.m_strPassword, QStringLiteral("p@ss%1"));
+        EXPECT_TRUE(WaitFor([&] { return !download.IsRunning() && download.GetState() != NeedToPrepare; }));
+        EXPECT_EQ(download.GetState(), Completed) << download.GetError().GetText().toStdString();
+        EXPECT_EQ(download.GetRequestOptions().userName, QStringLiteral("alice"));
+        EXPECT_EQ(download.GetRequestOptions().password, QStringLiteral("p@ss%1"));
     }
     EXPECT_TRUE(QFile::exists(TestEnvironment::root() + QStringLiteral("/a.bin")));
     EXPECT_TRUE(QFile::exists(TestEnvironment::root() + QStringLiteral("/b.bin")));

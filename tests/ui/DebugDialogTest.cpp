@@ -7,6 +7,7 @@
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/core/DownloadItem.h"
+#include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 
 #include <QHeaderView>
@@ -48,7 +49,7 @@ protected:
     {
         auto section = std::make_unique<CSection>();
         section->m_pDownloader = download;
-        section->m_nIndex = int32_t(download->m_sections.size());
+        section->m_nIndex = download->GetSectionCount();
         section->m_nLastStatus = status;
         section->m_nTransferRate = rate;
         download->AppendSection(std::move(section));
@@ -107,14 +108,13 @@ TEST_F(DebugDialogTest, ListsEveryFieldInOrderWithItsIndent)
 TEST_F(DebugDialogTest, ValuesKeepTheirFormats)
 {
     item->SetQueued(true);
-    download->m_timeAdded = {2024, 5, 5, 3, 9, 7, 5, 0};
+    DownloadBuilder(*download).SetTimeAdded({2024, 5, 5, 3, 9, 7, 5, 0});
     download->SetLastModified(SYSTEMTIME{});
-    download->m_nDownloadStartingTime = 0;
-    download->m_nFileSize = uint64_t(5) << 30;
-    download->m_nAccessType = Direct;
-    download->m_nState = PrepairingFailed;
-    download->m_pError->SetInternetError(TextId::OpenFileFailed, 12029);
-    download->m_nLastStubWrittenSize = 2048;
+    DownloadBuilder(*download).SetDownloadStartingTime(0).SetFileSize(uint64_t(5) << 30);
+    download->SetAccessType(Direct);
+    DownloadBuilder(*download).SetState(PrepairingFailed);
+    DownloadBuilder(*download).Error().SetInternetError(TextId::OpenFileFailed, 12029);
+    DownloadBuilder(*download).SetLastStubWrittenSize(2048);
     addSection(Recieving, 300);
     addSection(UpdatingDownlodStub, 0);
     std::unique_ptr<CDebugDialog> dialog(open());
@@ -127,7 +127,7 @@ TEST_F(DebugDialogTest, ValuesKeepTheirFormats)
     EXPECT_EQ(cells(d, "Access Type"), QStringList({"1", "Direct"}));
     EXPECT_EQ(cells(d, "State"), QStringList({"2", "PrepairingFailed"}));
     EXPECT_EQ(cells(d, "Error ID")[0], QStringLiteral("0x00002EFD"));
-    EXPECT_EQ(cells(d, "Error String")[0], download->m_pError->GetText());
+    EXPECT_EQ(cells(d, "Error String")[0], download->GetError().GetText());
     EXPECT_EQ(cells(d, "Last Stub Written Size")[0], QStringLiteral("0x0000000000000800"));
     EXPECT_FALSE(cells(d, "Last Stub Written Size")[1].isEmpty());
     EXPECT_EQ(cells(d, "Last Status"), QStringList({"4", "Recieving"}));
@@ -141,8 +141,8 @@ TEST_F(DebugDialogTest, ValuesKeepTheirFormats)
 
 TEST_F(DebugDialogTest, OutOfRangeCodesLeaveTheDescriptionEmpty)
 {
-    download->m_nAccessType = 3;
-    download->m_nState = 15;
+    download->SetAccessType(3);
+    DownloadBuilder(*download).SetState(15);
     std::unique_ptr<CDebugDialog> dialog(open());
     EXPECT_EQ(cells(*dialog, "Access Type"), QStringList({"3", ""}));
     EXPECT_EQ(cells(*dialog, "State"), QStringList({"15", ""}));
@@ -156,7 +156,7 @@ TEST_F(DebugDialogTest, TerminateEventShowsTheZeroWaitResult)
                               "ABANDONED: 0x00000080L; OBJECT_0: 0x00000000; TIMEOUT: 0x00000102; FAILED: 0xFFFFFFFF"};
     std::unique_ptr<CDebugDialog> dialog(open());
     EXPECT_EQ(cells(*dialog, "Terminate Event"), idle);
-    download->m_pTerminateEvent->set(); // as a pause request sets it
+    DownloadBuilder(*download).SetTerminateEvent(); // as a pause request sets it
     dialog->FillList();
     EXPECT_EQ(cells(*dialog, "Terminate Event")[0], QStringLiteral("0x00000000"));
 }
@@ -184,7 +184,7 @@ TEST_F(DebugDialogTest, RefreshRebuildsAndFindsARemovedRowNoMore)
 
 TEST_F(DebugDialogTest, EveryValueFitsItsColumnAtTheFontInUse)
 {
-    download->m_nFileSize = ~uint64_t(0) - 0x1111;
+    DownloadBuilder(*download).SetFileSize(~uint64_t(0) - 0x1111);
     addSection(Recieving, 0);
     CDebugDialog* dialog = open();
     dialog->show();

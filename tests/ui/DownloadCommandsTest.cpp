@@ -19,6 +19,7 @@
 #include "platform/BinaryReader.h"
 #include "platform/StringTable.h"
 #include "platform/desktop/FileManagerItems.h"
+#include "support/DownloadBuilder.h"
 #include "support/FaultServer.h"
 #include "support/PrivateBus.h"
 #include "support/TestEnvironment.h"
@@ -90,7 +91,7 @@ protected:
         for (int row = 0; frame && row < frame->List()->GetItemCount(); ++row) {
             CHttpDownloader* download = frame->List()->GetItem(row)->m_pDownloader;
             download->RequestPause();
-            EXPECT_TRUE(WaitFor([download] { return !download->m_bIsRunning; }));
+            EXPECT_TRUE(WaitFor([download] { return !download->IsRunning(); }));
         }
         delete frame;
         for (const char* scheme : {"http", "https", "file"})
@@ -104,7 +105,7 @@ protected:
         auto* item = new CDownloadItem;
         item->m_pDownloader = new CHttpDownloader(url, folder, item);
         CHttpDownloader& download = *item->m_pDownloader;
-        download.m_nState = state;
+        DownloadBuilder(download).SetState(state);
         if (!fileName.isEmpty()) {
             download.SetFileTitle(fileName);
             const QString path = FilePath(fileName + (state == Completed ? QString() : QStringLiteral(".vrldownload")));
@@ -125,7 +126,7 @@ protected:
     void StartStalled(CDownloadItem* item)
     {
         item->m_pDownloader->Start(false);
-        ASSERT_TRUE(WaitFor([item] { return item->m_pDownloader->m_nState == Transferring; }));
+        ASSERT_TRUE(WaitFor([item] { return item->m_pDownloader->GetState() == Transferring; }));
     }
 
     QString StalledUrl() const { return stalling.url(QStringLiteral("/b.zip")); }
@@ -184,7 +185,7 @@ TEST_F(DownloadCommandsTest, DeleteWithFilesTakesTheIdleRowsWithTheirOwnFilesAnd
     EXPECT_EQ(prompts.boxes[0].flags, MB_YESNO | MB_ICONWARNING);
     ASSERT_EQ(Rows(), 1);
     EXPECT_EQ(Item(0), running);
-    EXPECT_TRUE(running->m_pDownloader->m_bIsRunning);
+    EXPECT_TRUE(running->m_pDownloader->IsRunning());
     EXPECT_EQ(frame->View()->GetSelectedRows(), std::vector<int>{0});
     EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("a.zip.vrldownload"))));
     EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("c.zip"))));
@@ -218,7 +219,7 @@ TEST_F(DownloadCommandsTest, RemoveCompletedTakesOnlyCompletedRowsWithoutAQuesti
     EXPECT_FALSE(QFileInfo::exists(DataFolder() + QStringLiteral("/DefaultDownloadList.vrl"))) << "nothing saved";
 
     for (int row : {1, 3}) {
-        Item(row)->m_pDownloader->m_nState = Completed;
+        DownloadBuilder(*Item(row)->m_pDownloader).SetState(Completed);
         Item(row)->Wake(); // a run that ends Completed has woken its row
     }
     Item(3)->m_pDownloader->SetLocalFileName(FilePath(QStringLiteral("3.zip")));
@@ -227,7 +228,7 @@ TEST_F(DownloadCommandsTest, RemoveCompletedTakesOnlyCompletedRowsWithoutAQuesti
     EXPECT_TRUE(prompts.boxes.isEmpty());
     ASSERT_EQ(Rows(), 3);
     for (int row = 0; row < Rows(); ++row)
-        EXPECT_NE(int32_t(Item(row)->m_pDownloader->m_nState), Completed);
+        EXPECT_NE(int32_t(Item(row)->m_pDownloader->GetState()), Completed);
     EXPECT_TRUE(QFileInfo::exists(FilePath(QStringLiteral("3.zip"))));
     EXPECT_EQ(Autosaved().size(), 3u);
 }
@@ -326,7 +327,7 @@ TEST_F(DownloadCommandsTest, ResetStartsAnIdleRowAfreshAndLeavesQueuedOrRunningR
     CDownloadItem* paused = AddDownload(QStringLiteral("http://127.0.0.1:9/a.zip"), Paused, QStringLiteral("a.zip"));
     CHttpDownloader& download = *paused->m_pDownloader;
     download.SetDownloadUrl(QStringLiteral("http://127.0.0.1:9/mirror/a.zip"));
-    download.m_strDescription = QStringLiteral("kept");
+    download.SetDescription(QStringLiteral("kept"));
     QPointer<QObject> dialog = new QObject;
     paused->SetDialog(dialog);
     CDownloadItem* queued = AddDownload(QStringLiteral("http://127.0.0.1:9/q.zip"), Paused, QStringLiteral("q.zip"));
@@ -341,20 +342,20 @@ TEST_F(DownloadCommandsTest, ResetStartsAnIdleRowAfreshAndLeavesQueuedOrRunningR
     QString status;
     paused->GetStatusText(status);
     EXPECT_EQ(status, LoadResString(TextId::New));
-    EXPECT_EQ(int32_t(queued->m_pDownloader->m_nState), Paused);
+    EXPECT_EQ(queued->m_pDownloader->GetState(), Paused);
     EXPECT_TRUE(QFileInfo::exists(FilePath(QStringLiteral("q.zip.vrldownload"))));
     EXPECT_FALSE(Query(ID_DOWNLOAD_RESET).enabled) << "a selected row is queued";
 
     const auto saved = Autosaved();
     ASSERT_EQ(saved.size(), 2u);
     const CHttpDownloader& record = *saved[0]->m_pDownloader;
-    EXPECT_EQ(int32_t(record.m_nState), NeedToPrepare);
+    EXPECT_EQ(record.GetState(), NeedToPrepare);
     EXPECT_TRUE(record.GetDownloadUrl().isEmpty());
     EXPECT_TRUE(record.GetFileTitle().isEmpty());
     EXPECT_TRUE(record.GetLocalFileName().isEmpty());
-    EXPECT_EQ(record.m_strUrl, QStringLiteral("http://127.0.0.1:9/a.zip"));
+    EXPECT_EQ(record.GetUrl(), QStringLiteral("http://127.0.0.1:9/a.zip"));
     EXPECT_EQ(record.GetDownloadLocation(), folder);
-    EXPECT_EQ(record.m_strDescription, QStringLiteral("kept"));
+    EXPECT_EQ(record.GetDescription(), QStringLiteral("kept"));
 }
 
 TEST_F(DownloadCommandsTest, TheRowCommandsAreEnabledByTheSelection)
@@ -428,7 +429,7 @@ TEST_F(DownloadCommandsTest, ScheduleMarksChangeOnlyRowsThatAreNotCompleted)
     Item(2)->SetScheduled(true); // from an older list
     ASSERT_TRUE(Dispatch(ID_SCHEDULE_REMOVE));
     EXPECT_EQ(marks(), (std::vector<int32_t>{0, 0, 0}));
-    EXPECT_EQ(Item(0)->m_pDownloader->m_bIsRunning, 0) << "nothing starts";
+    EXPECT_EQ(Item(0)->m_pDownloader->IsRunning(), 0) << "nothing starts";
 }
 
 // The schedule commands follow their one rule in the row menu as on the tool
@@ -561,9 +562,9 @@ TEST_F(DownloadCommandsTest, GroupPropertiesCloseTheRowsDialogsAndApplyOnlyTheCh
         download.SetAuthorization(true, QStringLiteral("user%1").arg(Rows()), QStringLiteral("secret"));
         download.SetAccessType(Direct);
         download.SetReferer(QStringLiteral("http://127.0.0.1:9/from"));
-        download.m_strDescription = QStringLiteral("old");
+        download.SetDescription(QStringLiteral("old"));
     }
-    Item(2)->m_pDownloader->m_bIsRunning = 1; // a run has just taken it up
+    DownloadBuilder(*Item(2)->m_pDownloader).SetRunning(true); // a run has just taken it up
     Select({1});
     ASSERT_TRUE(Dispatch(ID_DOWNLOAD_PROPERTIES));
     QPointer<QObject> single = Item(1)->Dialog();
@@ -595,13 +596,13 @@ TEST_F(DownloadCommandsTest, GroupPropertiesCloseTheRowsDialogsAndApplyOnlyTheCh
     ASSERT_EQ(saved.size(), 3u);
     for (size_t i = 0; i < saved.size(); ++i) {
         const CHttpDownloader& record = *saved[i]->m_pDownloader;
-        EXPECT_EQ(record.m_strDescription, QStringLiteral("group"));
+        EXPECT_EQ(record.GetDescription(), QStringLiteral("group"));
         EXPECT_EQ(record.GetDownloadLocation(), folder);
-        EXPECT_EQ(record.m_bUseAuthorization, 1);
-        EXPECT_EQ(record.m_strUserName, QStringLiteral("user%1").arg(i + 1)); // counted once added
-        EXPECT_EQ(record.m_strPassword, QStringLiteral("secret"));
-        EXPECT_EQ(record.m_nAccessType, Direct);
-        EXPECT_EQ(record.m_strReferer, QStringLiteral("http://127.0.0.1:9/from"));
+        EXPECT_EQ(record.GetRequestOptions().useAuthorization, 1);
+        EXPECT_EQ(record.GetRequestOptions().userName, QStringLiteral("user%1").arg(i + 1)); // counted once added
+        EXPECT_EQ(record.GetRequestOptions().password, QStringLiteral("secret"));
+        EXPECT_EQ(record.GetAccessType(), Direct);
+        EXPECT_EQ(record.GetRequestOptions().referer, QStringLiteral("http://127.0.0.1:9/from"));
     }
 
     runGroup([&moved](CGroupDownloadGeneralPage& page) {
@@ -612,12 +613,12 @@ TEST_F(DownloadCommandsTest, GroupPropertiesCloseTheRowsDialogsAndApplyOnlyTheCh
     EXPECT_EQ(Item(0)->m_pDownloader->GetDownloadLocation(), moved);
     EXPECT_EQ(Item(1)->m_pDownloader->GetDownloadLocation(), folder) << "already prepared";
     EXPECT_EQ(Item(2)->m_pDownloader->GetDownloadLocation(), folder) << "running";
-    EXPECT_EQ(Item(0)->m_pDownloader->m_strDescription, QStringLiteral("group"));
+    EXPECT_EQ(Item(0)->m_pDownloader->GetDescription(), QStringLiteral("group"));
     QString newest;
     ASSERT_TRUE(AppCore().m_downloadLocationsHistory.GetText(0, &newest));
     EXPECT_EQ(newest, moved);
     EXPECT_EQ(Autosaved()[0]->m_pDownloader->GetDownloadLocation(), moved);
-    Item(2)->m_pDownloader->m_bIsRunning = 0;
+    DownloadBuilder(*Item(2)->m_pDownloader).SetRunning(false);
 }
 
 TEST_F(DownloadCommandsTest, AllDoneItemsCheckOneActionAndASecondChoiceTurnsItOff)

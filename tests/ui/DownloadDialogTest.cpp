@@ -17,6 +17,7 @@
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/core/DownloadItem.h"
+#include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
@@ -79,8 +80,8 @@ protected:
         frame = new CMainFrame;
         frame->Create();
         item = AddRow(*frame, running);
-        item->m_pDownloader->m_nState = state;
-        auto* dialog = new CFixedDownloadDialog(item, frame);
+        DownloadBuilder(*item->m_pDownloader).SetState(state);
+        auto* dialog = new CFixedDownloadDialog(item, frame, frame);
         item->SetDialog(dialog);
         QObject::connect(dialog, &CDownloadDialog::DownloadDialogClosed, frame, &CMainFrame::OnDownloadDialogClosed);
         dialog->Create();
@@ -259,9 +260,9 @@ TEST_F(DownloadDialogTest, StartAndPauseFollowTheRunningFlagEvenAfterTheStateHas
     CHttpDownloader& download = *item->m_pDownloader;
     EXPECT_TRUE(Button(dialog, 1176)->isEnabled());
     EXPECT_FALSE(Button(dialog, 1175)->isEnabled());
-    download.m_nState = Paused; // the final state is written before the flag clears
+    DownloadBuilder(download).SetState(Paused); // the final state is written before the flag clears
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
-    download.m_bIsRunning = 0;
+    DownloadBuilder(download).SetRunning(false);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     EXPECT_TRUE(Button(dialog, 1175)->isEnabled());
     EXPECT_FALSE(Button(dialog, 1176)->isEnabled());
@@ -274,7 +275,7 @@ TEST_F(DownloadDialogTest, PauseTakesAnIdleRowOutOfTheQueueAndKeepsTheDialogOpen
     Button(dialog, 1176)->setEnabled(true);
     Button(dialog, 1176)->click();
     EXPECT_FALSE(item->IsQueued());
-    EXPECT_EQ(int32_t(item->m_pDownloader->m_nState), Paused);
+    EXPECT_EQ(item->m_pDownloader->GetState(), Paused);
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -286,7 +287,7 @@ TEST_F(DownloadDialogTest, OkAppliesTheFolderOnlyToADownloadNotYetPrepared)
         SCOPED_TRACE(state);
         delete std::exchange(frame, nullptr);
         CFixedDownloadDialog* dialog = OpenProperties(state, false);
-        const QString before = item->m_pDownloader->m_strDownloadLocation;
+        const QString before = item->m_pDownloader->GetDownloadLocation();
         dialog->Tabs()->setCurrentIndex(1);
         auto* box = FindControl<QComboBox>(dialog->m_pFixedGeneralPage, 1003);
         EXPECT_EQ(box->isEnabled(), state == NeedToPrepare);
@@ -294,8 +295,8 @@ TEST_F(DownloadDialogTest, OkAppliesTheFolderOnlyToADownloadNotYetPrepared)
         FindControl<QLineEdit>(dialog->m_pFixedGeneralPage, 1009)->setText(QStringLiteral("described"));
         Button(dialog, IDOK)->click();
         EXPECT_TRUE(dialog->IsClosed());
-        EXPECT_EQ(item->m_pDownloader->m_strDownloadLocation, state == NeedToPrepare ? folder : before);
-        EXPECT_EQ(item->m_pDownloader->m_strDescription, QStringLiteral("described"));
+        EXPECT_EQ(item->m_pDownloader->GetDownloadLocation(), state == NeedToPrepare ? folder : before);
+        EXPECT_EQ(item->m_pDownloader->GetDescription(), QStringLiteral("described"));
         EXPECT_EQ(item->Dialog(), nullptr); // the closing notice let go of it
         EXPECT_TRUE(prompts.boxes.isEmpty());
     }

@@ -39,7 +39,7 @@ protected:
     ~DownloadNamesTest() override
     {
         frame->Commands().Dispatch(ID_PAUSE_ALL);
-        EXPECT_TRUE(WaitFor([this] { return !item || !item->m_pDownloader->m_bIsRunning; }));
+        EXPECT_TRUE(WaitFor([this] { return !item || !item->m_pDownloader->IsRunning(); }));
         delete frame;
     }
 
@@ -65,7 +65,7 @@ TEST_F(DownloadNamesTest, DownloadsAreShownByTheirDecodedNames)
 
     ASSERT_TRUE(frame->Commands().Dispatch(ID_START_ALL));
     ASSERT_TRUE(WaitFor([&] { return !notifier.balloons.isEmpty(); }));
-    EXPECT_EQ(item->m_pDownloader->m_nState, Completed);
+    EXPECT_EQ(item->m_pDownloader->GetState(), Completed);
     EXPECT_TRUE(QFile::exists(folder + u'/' + kName));
     EXPECT_EQ(notifier.balloons, QStringList{QStringLiteral("下载已完成|") + kName});
     EXPECT_EQ(frame->View()->model()->index(0, CDownloadsView::ColumnFileName).data().toString(), kName);

@@ -11,6 +11,7 @@
 #include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryReader.h"
+#include "support/DownloadBuilder.h"
 
 #include <QDialog>
 #include <QFile>
@@ -54,8 +55,7 @@ protected:
     // orders it: the running flag is cleared before the notice.
     void End(CDownloadItem* item, int32_t state)
     {
-        item->m_pDownloader->m_nState = state;
-        item->m_pDownloader->m_bIsRunning = 0;
+        DownloadBuilder(*item->m_pDownloader).SetState(state).SetRunning(false);
         frame->OnDownloadNotify(item->m_nId, state);
     }
 
@@ -107,7 +107,7 @@ TEST_F(DownloadNoticeTest, TheBalloonFollowsTheStateTheSettingsAndWhatElseIsAtWo
         CDownloadItem* other = c.otherRunning ? AddRow(true) : nullptr;
         End(AddRow(true, QString::fromUtf8(c.fileTitle)), c.state);
         if (other)
-            other->m_pDownloader->m_bIsRunning = 0;
+            DownloadBuilder(*other->m_pDownloader).SetRunning(false);
         if (c.balloon.isEmpty()) {
             EXPECT_TRUE(notifier.balloons.isEmpty()) << notifier.balloons.join(u',').toStdString();
             continue;
@@ -159,8 +159,7 @@ TEST_F(DownloadNoticeTest, AFileAllocatedNoticeOfAFinishedRunLeavesTheRestToItsF
     CDownloadItem* item = AddRow(true, QStringLiteral("a.zip"));
     item->SetScheduled(true);
     // The run was fast: already final when its first notice is handled.
-    item->m_pDownloader->m_nState = Completed;
-    item->m_pDownloader->m_bIsRunning = 0;
+    DownloadBuilder(*item->m_pDownloader).SetState(Completed).SetRunning(false);
     frame->OnDownloadNotify(item->m_nId, FileAllocated);
     EXPECT_EQ(AutosavedRecords(), 1u);
     EXPECT_TRUE(notifier.balloons.isEmpty());
@@ -178,7 +177,7 @@ TEST_F(DownloadNoticeTest, NoticesForRowsThatAreGoneAreDropped)
     SetAllDone(FinishSleep);
     CDownloadItem* item = AddRow(false);
     const uint64_t id = item->m_nId;
-    item->m_pDownloader->m_nState = Completed;
+    DownloadBuilder(*item->m_pDownloader).SetState(Completed);
     frame->List()->RemoveItems({0}, false);
     frame->OnDownloadNotify(id, Completed);
     EXPECT_TRUE(notifier.balloons.isEmpty());
@@ -217,7 +216,7 @@ TEST_F(DownloadNoticeTest, TheAllDoneActionRunsOnceNothingRunsOrWaitsAndAgainAtE
         if (!frame)
             continue;
         // Carrying the action out does not reset it: the next idle notice repeats it.
-        second->m_pDownloader->m_bIsRunning = 1;
+        DownloadBuilder(*second->m_pDownloader).SetRunning(true);
         End(second, Paused);
         EXPECT_EQ(power.calls, once + once);
         frame->List()->RemoveItems({1}, false);
@@ -277,7 +276,7 @@ TEST_F(DownloadNoticeTest, ADeferredShutDownThatNoLongerAppliesTakesThePowerOffW
     CPowerOffAtExit::RunIfRequested();
     EXPECT_TRUE(power.calls.isEmpty()) << "the dropped exit dropped its power-off";
 
-    frame->List()->GetItem(1)->m_pDownloader->m_bIsRunning = 0;
+    DownloadBuilder(*frame->List()->GetItem(1)->m_pDownloader).SetRunning(false);
     {
         const CModalLoops::Scope modal;
         End(frame->List()->GetItem(1), Paused);

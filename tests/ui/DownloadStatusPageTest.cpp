@@ -16,6 +16,7 @@
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryReader.h"
 #include "platform/BinaryWriter.h"
+#include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
@@ -78,14 +79,13 @@ protected:
 
     void SetSize(uint64_t size)
     {
-        Download().m_bGotFileSize = 1;
-        Download().m_nFileSize = size;
+        DownloadBuilder(Download()).SetKnownSize(size);
     }
 
     // The properties dialog on the download, its status tab shown.
     CFixedDownloadDialog& Open()
     {
-        auto* dialog = new CFixedDownloadDialog(&item, nullptr);
+        auto* dialog = new CFixedDownloadDialog(&item, nullptr, nullptr);
         item.SetDialog(dialog);
         dialog->Create();
         dialog->show();
@@ -137,13 +137,13 @@ SectionSnapshot Snapshot(uint64_t first, uint64_t last, uint64_t next, bool work
 
 TEST_F(DownloadStatusPageTest, ProgressRateAndTimesFollowTheDownload)
 {
-    Download().m_nState = NeedToPrepare;
+    DownloadBuilder(Download()).SetState(NeedToPrepare);
     Open();
     EXPECT_EQ(Text(1049), QStringLiteral("-"));
     EXPECT_EQ(Text(1050), QStringLiteral("--:--:--"));
     EXPECT_EQ(Text(1048), QStringLiteral("-"));
 
-    Download().m_nState = Transferring;
+    DownloadBuilder(Download()).SetState(Transferring);
     SetSize(kMiB);
     SetSections({{0, kMiB - 1, kMiB / 2, true, false, Recieving, 1024}, {kMiB, kMiB, kMiB, true, false, Recieving, 512}});
     Refresh();
@@ -160,8 +160,7 @@ TEST_F(DownloadStatusPageTest, ProgressRateAndTimesFollowTheDownload)
     Refresh();
     EXPECT_EQ(Text(1051), QStringLiteral("0:00:02"));
 
-    Download().m_nState = Paused;
-    Download().m_nWholeDownloadTime = 90061ull * 10000000ull + 9999999;
+    DownloadBuilder(Download()).SetState(Paused).SetWholeDownloadTime(90061ull * 10000000ull + 9999999);
     Refresh();
     EXPECT_EQ(Text(1050), QStringLiteral("25:01:01"));
     EXPECT_EQ(Text(1053), QStringLiteral("-"));
@@ -169,9 +168,7 @@ TEST_F(DownloadStatusPageTest, ProgressRateAndTimesFollowTheDownload)
 
     // A finished download whose size the server never told shows what it received.
     for (const int32_t state : {Transferred, Completed}) {
-        Download().m_nState = state;
-        Download().m_bGotFileSize = 0;
-        Download().m_nFileSize = 0;
+        DownloadBuilder(Download()).SetState(state).SetGotFileSize(0).SetFileSize(0);
         SetSections({{0, 0, 300000, false, false, Unspecified, 0, true}});
         Refresh();
         EXPECT_EQ(Text(1049), QStringLiteral("292.96 KB"));
@@ -180,31 +177,30 @@ TEST_F(DownloadStatusPageTest, ProgressRateAndTimesFollowTheDownload)
 
 TEST_F(DownloadStatusPageTest, StateResumeSupportAndErrorKeepTheirRules)
 {
-    Download().m_nState = Completed;
+    DownloadBuilder(Download()).SetState(Completed);
     Open();
     EXPECT_EQ(TextColor(1058), QColor(67, 145, 35));
-    Download().m_nState = TransferringFailed;
+    DownloadBuilder(Download()).SetState(TransferringFailed);
     Refresh();
     EXPECT_EQ(TextColor(1058), QColor(209, 16, 16));
     EXPECT_EQ(Text(1054), QStringLiteral("否")); // decided at the first refresh once prepared
 
     item.DestroyDialog();
-    Download().m_nState = Prepared;
-    Download().m_bAcceptRanges = 1;
+    DownloadBuilder(Download()).SetState(Prepared).SetAcceptRanges(1);
     SetSize(100);
     Open();
     EXPECT_EQ(Text(1054), QStringLiteral("是"));
     EXPECT_EQ(TextColor(1054), QColor(67, 145, 35));
-    Download().m_bAcceptRanges = 0;
+    DownloadBuilder(Download()).SetAcceptRanges(0);
     Refresh();
     EXPECT_EQ(Text(1054), QStringLiteral("是"));
     EXPECT_EQ(TextColor(1054), QColor(209, 16, 16));
 
-    Download().m_pError->SetError(TextId::TransferFailed, u"detail");
+    DownloadBuilder(Download()).Error().SetError(TextId::TransferFailed, u"detail");
     Refresh();
     const QString error = Text(1048);
     EXPECT_TRUE(error.startsWith(QStringLiteral("传输失败。"))) << error.toStdString();
-    Download().m_pError->Clear();
+    DownloadBuilder(Download()).Error().Clear();
     Refresh();
     EXPECT_EQ(Text(1048), QStringLiteral("-"));
 }
@@ -212,7 +208,7 @@ TEST_F(DownloadStatusPageTest, StateResumeSupportAndErrorKeepTheirRules)
 TEST_F(DownloadStatusPageTest, TheSectionTableShowsEachSectionsFigures)
 {
     const uint64_t part = 1310720;
-    Download().m_nState = Transferring;
+    DownloadBuilder(Download()).SetState(Transferring);
     SetSize(10 * kMiB);
     SetSections({{0, part - 1, part, false},
                  {part, 2 * part - 1, part + 655360, true, false, Recieving, 2048},
@@ -233,7 +229,7 @@ TEST_F(DownloadStatusPageTest, TheSectionTableShowsEachSectionsFigures)
         EXPECT_EQ(Cell(row, 6), QString::fromUtf8(statuses[row])) << row;
     EXPECT_EQ(Cell(5, 4), QString());
 
-    Download().m_nState = Paused;
+    DownloadBuilder(Download()).SetState(Paused);
     SetSections({{0, 0, 10, false, false, Unspecified, 0, true}});
     Refresh();
     ASSERT_EQ(Rows(), 1);
@@ -246,11 +242,11 @@ TEST_F(DownloadStatusPageTest, SectionColumnsAndTheErrorLineFitTheWidthTheyHave)
 {
     // The widest figures: a whole section, sizes of four digits and a status of many words.
     constexpr uint64_t kSection = 1023 * kMiB;
-    Download().m_nState = Transferring;
+    DownloadBuilder(Download()).SetState(Transferring);
     SetSize(2 * kSection);
     SetSections({{0, kSection - 1, kSection, true, false, WaitingForNextAttempt, 1023 * 1024},
                  {kSection, 2 * kSection - 1, kSection + kSection / 3, false}});
-    Download().m_pError->SetError(TextId::TransferFailed, QString(400, u'x'));
+    DownloadBuilder(Download()).Error().SetError(TextId::TransferFailed, QString(400, u'x'));
     CFixedDownloadDialog& dialog = Open();
     QCoreApplication::processEvents();
     QTreeView* list = FindControl<QTreeView>(dialog.m_pStatusPage, 1045);
@@ -270,7 +266,7 @@ TEST_F(DownloadStatusPageTest, SectionColumnsAndTheErrorLineFitTheWidthTheyHave)
                     << when << ": " << cell.data().toString().toStdString() << " is cut";
             }
         }
-        const QString full = Download().m_pError->GetText();
+        const QString full = Download().GetError().GetText();
         EXPECT_NE(error->text(), full) << when;
         EXPECT_EQ(error->text(), error->fontMetrics().elidedText(full, Qt::ElideRight, error->contentsRect().width()))
             << when;
@@ -364,9 +360,7 @@ TEST_F(DownloadStatusPageTest, AFinishedDownloadAfterARestartShowsAFullBarAndNoS
     const QColor complete(6, 176, 37);
     for (const uint64_t size : {uint64_t(300000), uint64_t(0)}) {
         SCOPED_TRACE(size);
-        Download().m_bGotFileSize = size != 0;
-        Download().m_nFileSize = size;
-        Download().m_nState = Completed;
+        DownloadBuilder(Download()).SetGotFileSize(size != 0).SetFileSize(size).SetState(Completed);
         BinaryWriter writer;
         CDownloadListFile::WriteRecord(writer, item);
         QBuffer buffer;
@@ -374,10 +368,10 @@ TEST_F(DownloadStatusPageTest, AFinishedDownloadAfterARestartShowsAFullBarAndNoS
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         BinaryReader reader(&buffer);
         const std::unique_ptr<CDownloadItem> loaded = CDownloadListFile::ReadRecord(reader);
-        ASSERT_EQ(loaded->m_pDownloader->m_nState, Completed);
-        ASSERT_TRUE(loaded->m_pDownloader->m_sections.empty());
+        ASSERT_EQ(loaded->m_pDownloader->GetState(), Completed);
+        ASSERT_EQ(loaded->m_pDownloader->GetSectionCount(), 0);
 
-        auto* dialog = new CFixedDownloadDialog(loaded.get(), nullptr);
+        auto* dialog = new CFixedDownloadDialog(loaded.get(), nullptr, nullptr);
         loaded->SetDialog(dialog);
         dialog->Create();
         dialog->show();
@@ -406,7 +400,7 @@ TEST_F(DownloadStatusPageTest, TheGeneralTabLocksTheFolderOnceTheDownloadIsPrepa
     EXPECT_TRUE(folder->isEnabled());
     EXPECT_EQ(FindControl<QLineEdit>(page, 1042)->text(), QStringLiteral("http://h/file.bin"));
 
-    Download().m_nState = Prepared;
+    DownloadBuilder(Download()).SetState(Prepared);
     Download().SetDownloadUrl(QStringLiteral("http://h/real.bin"));
     Download().SetFileTitle(QStringLiteral("real.bin"));
     folder->setEditText(QStringLiteral("/typed"));
@@ -417,7 +411,7 @@ TEST_F(DownloadStatusPageTest, TheGeneralTabLocksTheFolderOnceTheDownloadIsPrepa
     EXPECT_FALSE(folder->isEnabled());
     EXPECT_FALSE(FindControl(page, 1004)->isEnabled());
 
-    Download().m_nState = NeedToPrepare;
+    DownloadBuilder(Download()).SetState(NeedToPrepare);
     Refresh();
     EXPECT_FALSE(folder->isEnabled());
 }
@@ -443,11 +437,11 @@ TEST_F(DownloadStatusPageTest, RequestOptionsComeFromTheDownloadAndGoBackWithOk)
     EXPECT_TRUE(dialog.IsClosed());
     EXPECT_TRUE(prompts.boxes.isEmpty());
     EXPECT_FALSE(dialog.m_pAuthorizationPage->m_bUseAuthorization);
-    EXPECT_EQ(Download().m_bUseAuthorization, 0);
-    EXPECT_EQ(Download().m_strUserName, QStringLiteral("u"));
-    EXPECT_EQ(Download().m_strPassword, QStringLiteral("p"));
-    EXPECT_EQ(Download().m_nAccessType, 7);
-    EXPECT_EQ(Download().m_strReferer, QStringLiteral("ftp://x"));
+    EXPECT_EQ(Download().GetRequestOptions().useAuthorization, 0);
+    EXPECT_EQ(Download().GetRequestOptions().userName, QStringLiteral("u"));
+    EXPECT_EQ(Download().GetRequestOptions().password, QStringLiteral("p"));
+    EXPECT_EQ(Download().GetAccessType(), 7);
+    EXPECT_EQ(Download().GetRequestOptions().referer, QStringLiteral("ftp://x"));
 }
 
 TEST_F(DownloadStatusPageTest, EachAccessTypeChecksItsButton)

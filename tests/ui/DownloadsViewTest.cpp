@@ -4,8 +4,9 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
-#include "mainframe/StateColors.h"
 #include "mainframe/core/DownloadItem.h"
+#include "mainframe/core/StateColors.h"
+#include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -44,15 +45,14 @@ protected:
     {
         auto* item = new CDownloadItem;
         item->m_pDownloader = new CHttpDownloader(url, folder, item);
-        item->m_pDownloader->m_nState = state;
+        DownloadBuilder(*item->m_pDownloader).SetState(state);
         list.AddItem(item);
         return item;
     }
     static CHttpDownloader& Download(CDownloadItem* item) { return *item->m_pDownloader; }
     static void SetSize(CDownloadItem* item, uint64_t size)
     {
-        Download(item).m_bGotFileSize = 1;
-        Download(item).m_nFileSize = size;
+        DownloadBuilder(Download(item)).SetKnownSize(size);
     }
     static CSection& AddSection(CDownloadItem* item, uint64_t done, bool working = false, uint32_t rate = 0)
     {
@@ -108,17 +108,17 @@ TEST_F(DownloadsViewTest, CellsShowTheLiveDownload)
         int column;
         const char* text;
     };
-    auto state = [](int32_t s) { return [s](CDownloadItem* item) { Download(item).m_nState = s; }; };
+    auto state = [](int32_t s) { return [s](CDownloadItem* item) { DownloadBuilder(Download(item)).SetState(s); }; };
     auto transferring = [](uint64_t done) {
         return [done](CDownloadItem* item) {
-            Download(item).m_nState = Transferring;
+            DownloadBuilder(Download(item)).SetState(Transferring);
             SetSize(item, 10000);
             AddSection(item, done);
         };
     };
     auto finishedUnsized = [](uint64_t received) {
         return [received](CDownloadItem* item) {
-            Download(item).m_nState = Completed;
+            DownloadBuilder(Download(item)).SetState(Completed);
             AddSection(item, received);
         };
     };
@@ -135,7 +135,7 @@ TEST_F(DownloadsViewTest, CellsShowTheLiveDownload)
         {transferring(1225), CDownloadsView::ColumnCompleted, "12.2%"},
         {state(Prepared), CDownloadsView::ColumnCompleted, ""},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Completed;
+             DownloadBuilder(Download(item)).SetState(Completed);
              SetSize(item, 4096); // the file's size counts as done, sections or not
          },
          CDownloadsView::ColumnDownloaded, "4.00 KB"},
@@ -143,20 +143,20 @@ TEST_F(DownloadsViewTest, CellsShowTheLiveDownload)
         {finishedUnsized(300000), CDownloadsView::ColumnDownloaded, "292.96 KB"},
         {finishedUnsized(300000), CDownloadsView::ColumnCompleted, ""},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Paused;
-             Download(item).m_nWholeDownloadTime = 90'187 * kTicksPerSecond;
+             DownloadBuilder(Download(item)).SetState(Paused).SetWholeDownloadTime(90'187 * kTicksPerSecond);
          },
          CDownloadsView::ColumnElapsed, "25:03:07"},
         // A clock set back during the run adds nothing to the earlier runs.
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Transferring;
-             Download(item).m_nWholeDownloadTime = 3600 * kTicksPerSecond;
-             Download(item).m_nDownloadStartingTime = GetSystemTimeAsFileTime() + 3600 * kTicksPerSecond;
+             DownloadBuilder(Download(item))
+                 .SetState(Transferring)
+                 .SetWholeDownloadTime(3600 * kTicksPerSecond)
+                 .SetDownloadStartingTime(GetSystemTimeAsFileTime() + 3600 * kTicksPerSecond);
          },
          CDownloadsView::ColumnElapsed, "1:00:00"},
         {state(NeedToPrepare), CDownloadsView::ColumnElapsed, ""},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Transferring;
+             DownloadBuilder(Download(item)).SetState(Transferring);
              SetSize(item, 10000);
              AddSection(item, 4500, true, 300);
              AddSection(item, 4500, true, 200);
@@ -164,7 +164,7 @@ TEST_F(DownloadsViewTest, CellsShowTheLiveDownload)
          },
          CDownloadsView::ColumnRemaining, "0:00:02"},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Transferring;
+             DownloadBuilder(Download(item)).SetState(Transferring);
              AddSection(item, 0, true, 300);
              AddSection(item, 0, true, 200);
              AddSection(item, 0, false, 1000);
@@ -172,48 +172,44 @@ TEST_F(DownloadsViewTest, CellsShowTheLiveDownload)
          CDownloadsView::ColumnTransferRate, "500 B/s"},
         {transferring(10), CDownloadsView::ColumnRemaining, ""},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Paused;
+             DownloadBuilder(Download(item)).SetState(Paused);
              AddSection(item, 0, true, 300);
          },
          CDownloadsView::ColumnTransferRate, ""},
         {[](CDownloadItem* item) {
-             Download(item).m_timeAdded = {2024, 3, 2, 5, 9, 5, 0, 0};
+             DownloadBuilder(Download(item)).SetTimeAdded({2024, 3, 2, 5, 9, 5, 0, 0});
          },
          CDownloadsView::ColumnAdded, "3/5/2024 9:05"},
-        {[](CDownloadItem* item) { Download(item).m_nAccessType = 7; }, CDownloadsView::ColumnConnection, ""},
-        {[](CDownloadItem* item) { Download(item).m_nAccessType = -1; }, CDownloadsView::ColumnConnection, ""},
-        {[](CDownloadItem* item) { Download(item).m_nAccessType = Proxy; }, CDownloadsView::ColumnConnection, "代理"},
-        {[](CDownloadItem* item) { Download(item).m_nAccessType = Preconfig; }, CDownloadsView::ColumnConnection,
+        {[](CDownloadItem* item) { Download(item).SetAccessType(7); }, CDownloadsView::ColumnConnection, ""},
+        {[](CDownloadItem* item) { Download(item).SetAccessType(-1); }, CDownloadsView::ColumnConnection, ""},
+        {[](CDownloadItem* item) { Download(item).SetAccessType(Proxy); }, CDownloadsView::ColumnConnection, "代理"},
+        {[](CDownloadItem* item) { Download(item).SetAccessType(Preconfig); }, CDownloadsView::ColumnConnection,
          "系统"},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Prepared;
-             Download(item).m_bAcceptRanges = 1;
-             Download(item).m_bGotFileSize = 1;
+             DownloadBuilder(Download(item)).SetState(Prepared).SetAcceptRanges(1).SetGotFileSize(1);
          },
          CDownloadsView::ColumnResume, "是"},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Prepared;
-             Download(item).m_bAcceptRanges = 1;
-             Download(item).m_bGotFileSize = 2;
+             DownloadBuilder(Download(item)).SetState(Prepared).SetAcceptRanges(1).SetGotFileSize(2);
          },
          CDownloadsView::ColumnResume, "否"},
         {state(NeedToPrepare), CDownloadsView::ColumnResume, ""},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Prepared;
+             DownloadBuilder(Download(item)).SetState(Prepared);
              AddSection(item, 0);
              AddSection(item, 0);
          },
          CDownloadsView::ColumnSections, "2"},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Paused;
+             DownloadBuilder(Download(item)).SetState(Paused);
              item->SetQueued(true);
          },
          CDownloadsView::ColumnStatus, "已暂停 (排队)"},
         {state(Completed), CDownloadsView::ColumnStatus, "已完成"},
         {state(Completed), CDownloadsView::ColumnError, ""},
         {[](CDownloadItem* item) {
-             Download(item).m_nState = Paused;
-             Download(item).m_pError->SetError(TextId::TransferFailed, QStringView(u"x"));
+             DownloadBuilder(Download(item)).SetState(Paused);
+             DownloadBuilder(Download(item)).Error().SetError(TextId::TransferFailed, QStringView(u"x"));
          },
          CDownloadsView::ColumnError, "传输失败。 x"},
     };
@@ -259,7 +255,7 @@ TEST_F(DownloadsViewTest, ColoursFollowTheState)
     EXPECT_FALSE(Data(late, CDownloadsView::ColumnSize, Qt::ForegroundRole).isValid());
     EXPECT_EQ(Foreground(unknown, CDownloadsView::ColumnSize), Grey());
 
-    Download(Add(Completed)).m_bGotFileSize = 1;
+    DownloadBuilder(Download(Add(Completed))).SetGotFileSize(1);
     EXPECT_EQ(Data(8, CDownloadsView::ColumnCompleted, CDownloadsView::BarColorRole).value<QColor>(),
               QColor(6, 176, 37));
     Add(FileAllocating);
@@ -286,7 +282,7 @@ TEST_F(DownloadsViewTest, TheFirstMatchingRulePicksTheStateImage)
         CDownloadItem* item = Add(c.state);
         item->SetQueued(c.queued);
         item->SetScheduled(c.scheduled);
-        Download(item).m_pError->m_nErrorCounter = c.errors;
+        DownloadBuilder(Download(item)).Error().m_nErrorCounter = c.errors;
         const int row = view.GetItemCount() - 1;
         EXPECT_EQ(Data(row, 0, CDownloadsView::StateImageRole).toInt(), c.image) << row;
         EXPECT_FALSE(Data(row, 0, Qt::DecorationRole).value<QIcon>().isNull());
@@ -319,13 +315,12 @@ TEST_F(DownloadsViewTest, AllocatingShowsTheAllocationInTheBarAndTheBytesInTheTe
 {
     CDownloadItem* item = Add(FileAllocating);
     SetSize(item, 10000);
-    Download(item).m_bAcceptRanges = 1;
-    Download(item).m_nAllocated = 2603;
+    DownloadBuilder(Download(item)).SetAcceptRanges(1).SetAllocated(2603);
     EXPECT_EQ(Data(0, 3, CDownloadsView::BarModeRole).toInt(), CDownloadsView::BarPercent);
     EXPECT_NEAR(Data(0, 3, CDownloadsView::BarPercentRole).toFloat(), 18.06f, 0.01f);
     EXPECT_EQ(Cell(0, 3), QStringLiteral("0.0%"));
 
-    Download(item).m_bAcceptRanges = 0;
+    DownloadBuilder(Download(item)).SetAcceptRanges(0);
     EXPECT_EQ(Data(0, 3, CDownloadsView::BarModeRole).toInt(), CDownloadsView::BarNone);
 }
 
@@ -349,7 +344,7 @@ TEST_F(DownloadsViewTest, TheRefreshTickRepaintsTheRowsTheListWokeAndNoOther)
     for (int k = 0; k < 5; ++k)
         SetSize(Add(Paused), 1000);
     CDownloadItem* marquee = Add(Preparing);
-    Download(marquee).m_bIsRunning = 1;
+    DownloadBuilder(Download(marquee)).SetRunning(true);
     const auto rowAt = [this](int row) { return view.visualRect(view.model()->index(row, 0)).center(); };
     const auto tick = [this] {
         PaintRecorder recorder(view.viewport());
@@ -370,8 +365,7 @@ TEST_F(DownloadsViewTest, TheRefreshTickRepaintsTheRowsTheListWokeAndNoOther)
     EXPECT_FALSE(painted.contains(rowAt(2)));
 
     // Its last tick shows the run's end; then the row rests.
-    Download(marquee).m_bIsRunning = 0;
-    Download(marquee).m_nState = Paused;
+    DownloadBuilder(Download(marquee)).SetRunning(false).SetState(Paused);
     EXPECT_TRUE(tick().contains(rowAt(5)));
     EXPECT_FALSE(tick().contains(rowAt(5)));
 }
@@ -400,10 +394,10 @@ TEST_F(DownloadsViewTest, TheMovingBlockGrowsInMovesAndStartsOver)
 
     // An unknown size while transferring also moves the block; a new or
     // prepared download shows no bar.
-    Download(item).m_nState = Transferring;
+    DownloadBuilder(Download(item)).SetState(Transferring);
     EXPECT_EQ(Data(0, 3, CDownloadsView::BarModeRole).toInt(), CDownloadsView::BarMarquee);
     for (int32_t state : {NeedToPrepare, Prepared, PrepairingFailed}) {
-        Download(item).m_nState = state;
+        DownloadBuilder(Download(item)).SetState(state);
         SetSize(item, 100);
         EXPECT_EQ(Data(0, 3, CDownloadsView::BarModeRole).toInt(), CDownloadsView::BarNone) << state;
     }
@@ -419,7 +413,7 @@ TEST_F(DownloadsViewTest, EveryColumnSortsByItsKey)
         };
     };
     auto transferring = [](CDownloadItem* item) {
-        Download(item).m_nState = Transferring;
+        DownloadBuilder(Download(item)).SetState(Transferring);
         SetSize(item, 1000);
     };
     using Setter = std::function<void(CDownloadItem*, int)>;
@@ -431,20 +425,20 @@ TEST_F(DownloadsViewTest, EveryColumnSortsByItsKey)
     };
     const Column columns[] = {
         {CDownloadsView::ColumnFileName, text([](CHttpDownloader& d, const QString& t) { d.SetFileTitle(t); })},
-        {CDownloadsView::ColumnUrl, text([](CHttpDownloader& d, const QString& t) { d.m_strUrl = t; })},
+        {CDownloadsView::ColumnUrl, text([](CHttpDownloader& d, const QString& t) { d.SetUrl(t); })},
         {CDownloadsView::ColumnStatus,
          [](CDownloadItem* item, int rank) {
-             Download(item).m_nState = std::array{NeedToPrepare, Paused, Completed}[size_t(rank)];
+             DownloadBuilder(Download(item)).SetState(std::array{NeedToPrepare, Paused, Completed}[size_t(rank)]);
          }},
         {CDownloadsView::ColumnCompleted,
          [](CDownloadItem* item, int rank) {
-             Download(item).m_nState = Paused;
+             DownloadBuilder(Download(item)).SetState(Paused);
              AddSection(item, uint64_t(10 * rank));
          }},
         {CDownloadsView::ColumnSize, [](CDownloadItem* item, int rank) { SetSize(item, uint64_t(300 + rank)); }},
         {CDownloadsView::ColumnDownloaded,
          [](CDownloadItem* item, int rank) {
-             Download(item).m_nState = rank == 2 ? Completed : Paused;
+             DownloadBuilder(Download(item)).SetState(rank == 2 ? Completed : Paused);
              SetSize(item, 50);
              AddSection(item, uint64_t(10 * rank)); // a completed file counts its size
          }},
@@ -460,14 +454,14 @@ TEST_F(DownloadsViewTest, EveryColumnSortsByItsKey)
          }},
         {CDownloadsView::ColumnResume,
          [](CDownloadItem* item, int rank) {
-             Download(item).m_bAcceptRanges = 1;
-             Download(item).m_bGotFileSize = rank;
+             DownloadBuilder(Download(item)).SetAcceptRanges(1).SetGotFileSize(rank);
          },
          2},
         {CDownloadsView::ColumnElapsed,
          [](CDownloadItem* item, int rank) {
-             Download(item).m_nState = Paused;
-             Download(item).m_nWholeDownloadTime = uint64_t(rank + 1) * kTicksPerSecond / 1000;
+             DownloadBuilder(Download(item))
+                 .SetState(Paused)
+                 .SetWholeDownloadTime(uint64_t(rank + 1) * kTicksPerSecond / 1000);
          }},
         // An unknown remaining time sorts above every known one.
         {CDownloadsView::ColumnRemaining,
@@ -482,24 +476,26 @@ TEST_F(DownloadsViewTest, EveryColumnSortsByItsKey)
          }},
         {CDownloadsView::ColumnConnection,
          [](CDownloadItem* item, int rank) {
-             Download(item).m_nAccessType = std::array{INT32_MIN, 0, INT32_MAX}[size_t(rank)];
+             Download(item).SetAccessType(std::array{INT32_MIN, 0, INT32_MAX}[size_t(rank)]);
          }},
         {CDownloadsView::ColumnDescription,
-         text([](CHttpDownloader& d, const QString& t) { d.m_strDescription = t; })},
+         text([](CHttpDownloader& d, const QString& t) { d.SetDescription(t); })},
         {CDownloadsView::ColumnLocation,
-         text([](CHttpDownloader& d, const QString& t) { d.m_strDownloadLocation = u'/' + t; })},
+         text([](CHttpDownloader& d, const QString& t) { d.SetDownloadLocation(u'/' + t); })},
         {CDownloadsView::ColumnAdded,
          [](CDownloadItem* item, int rank) {
-             Download(item).m_timeAdded = std::array{SYSTEMTIME{2023, 12, 0, 31, 23, 59, 59, 999},
-                                                     SYSTEMTIME{2024, 1, 1, 1, 0, 0, 0, 0},
-                                                     SYSTEMTIME{2024, 1, 1, 1, 0, 0, 0, 1}}[size_t(rank)];
+             DownloadBuilder(Download(item))
+                 .SetTimeAdded(std::array{SYSTEMTIME{2023, 12, 0, 31, 23, 59, 59, 999},
+                                          SYSTEMTIME{2024, 1, 1, 1, 0, 0, 0, 0},
+                                          SYSTEMTIME{2024, 1, 1, 1, 0, 0, 0, 1}}[size_t(rank)]);
          }},
         // Only a failed download shows its error text.
         {CDownloadsView::ColumnError,
          [](CDownloadItem* item, int rank) {
-             Download(item).m_nState = rank == 0 ? Paused : TransferringFailed;
+             DownloadBuilder failed(Download(item));
+             failed.SetState(rank == 0 ? Paused : TransferringFailed);
              const QStringView detail = rank == 1 ? QStringView(u"b") : QStringView(u"c");
-             Download(item).m_pError->SetError(TextId::TransferFailed, detail);
+             failed.Error().SetError(TextId::TransferFailed, detail);
          }},
     };
     for (const Column& column : columns) {
@@ -551,7 +547,7 @@ TEST_F(DownloadsViewTest, EqualSizesKeepTheirOrderInBothDirections)
 TEST_F(DownloadsViewTest, TheTotalSpeedCountsTheWorkingSectionsOfRunningTransfers)
 {
     CDownloadItem* running = Add(Transferring);
-    Download(running).m_bIsRunning = 1;
+    DownloadBuilder(Download(running)).SetRunning(true);
     AddSection(running, 0, true, 300);
     AddSection(running, 0, true, 200);
     AddSection(running, 0, false, 1000);

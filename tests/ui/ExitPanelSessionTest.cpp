@@ -8,6 +8,7 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/core/DownloadItem.h"
+#include "support/DownloadBuilder.h"
 #include "support/PollUntil.h"
 #include "support/TestEnvironment.h"
 #include "support/XSession.h"
@@ -287,7 +288,7 @@ TEST_F(ExitPanelChild, StaysPaintedWhileADownloadIsSlowToStop)
     std::atomic<bool> exited = false;
     std::thread stopper([&] {
         PollUntil([&] { return exited || QFileInfo::exists(root + kStopFile); }, kWaitMs);
-        slow->m_pDownloader->m_bIsRunning = 0;
+        DownloadBuilder(*slow->m_pDownloader).SetRunning(false);
     });
     const int code = RunEventLoop([frame] { frame->RequestExit(false); });
     exited = true;

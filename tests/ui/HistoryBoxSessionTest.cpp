@@ -35,7 +35,7 @@ std::vector<std::pair<QString, QString>> ListedRows(const QString& path)
         BinaryReader archive(&file);
         for (uint32_t i = 0; count && i < *count; ++i) {
             const std::unique_ptr<CDownloadItem> item = CDownloadListFile::ReadRecord(archive);
-            rows.emplace_back(item->m_pDownloader->m_strUrl, item->m_pDownloader->m_strDownloadLocation);
+            rows.emplace_back(item->m_pDownloader->GetUrl(), item->m_pDownloader->GetDownloadLocation());
         }
     } catch (const std::exception&) {
         return {};

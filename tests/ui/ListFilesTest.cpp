@@ -164,7 +164,7 @@ TEST_F(ListFilesTest, TextImportTakesEveryParsingLineIntoTheDefaultFolderAndAuto
     EXPECT_EQ(LastText(), QStringLiteral("2 项目成功导入。1 项目存在。"));
     EXPECT_EQ(LastIcon(), MB_ICONINFORMATION);
     EXPECT_EQ(Urls(*frame), (QStringList{QStringLiteral("http://h/a.zip"), QStringLiteral("ftp://h/b")}));
-    EXPECT_EQ(frame->List()->GetItem(1)->m_pDownloader->m_strDownloadLocation,
+    EXPECT_EQ(frame->List()->GetItem(1)->m_pDownloader->GetDownloadLocation(),
               AppCore().m_settings.DefaultDownloadLocation);
     EXPECT_FALSE(frame->List()->GetItem(1)->IsScheduled());
     EXPECT_TRUE(ReadFileBytes(AutosavePath()).startsWith(QByteArray::fromHex("56524c460200000002000000")));
@@ -247,8 +247,8 @@ TEST_F(ListFilesTest, UnfinishedDownloadIsAddedOnceFromItsPartialFile)
               QStringLiteral("Vandrel unfinished download (*.vrldownload)|*.vrldownload||"));
     EXPECT_EQ(prompts.specs.last().defaultExtension, QStringLiteral("vrldownload"));
     ASSERT_EQ(frame->List()->GetItemCount(), 1);
-    EXPECT_EQ(int32_t(frame->List()->GetItem(0)->m_pDownloader->m_nState), Paused);
-    EXPECT_FALSE(frame->List()->GetItem(0)->m_pDownloader->m_bIsRunning);
+    EXPECT_EQ(int32_t(frame->List()->GetItem(0)->m_pDownloader->GetState()), Paused);
+    EXPECT_FALSE(frame->List()->GetItem(0)->m_pDownloader->IsRunning());
     EXPECT_TRUE(ReadFileBytes(AutosavePath()).startsWith(QByteArray::fromHex("56524c460200000001000000")));
     EXPECT_TRUE(prompts.boxes.isEmpty());
 

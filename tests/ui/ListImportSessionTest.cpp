@@ -32,7 +32,7 @@ QStringList ListedUrls(const QString& path)
     try {
         BinaryReader archive(&file);
         for (uint32_t i = 0; count && i < *count; ++i)
-            urls.append(CDownloadListFile::ReadRecord(archive)->m_pDownloader->m_strUrl);
+            urls.append(CDownloadListFile::ReadRecord(archive)->m_pDownloader->GetUrl());
     } catch (const std::exception&) {
         return {};
     }

@@ -13,9 +13,10 @@
 #include "mainframe/SpeedMeterWnd.h"
 #include "mainframe/StatusBarEx.h"
 #include "mainframe/ToolBarCtrlEx.h"
-#include "mainframe/WindowPlacement.h"
 #include "mainframe/core/DownloadItem.h"
+#include "mainframe/core/WindowPlacement.h"
 #include "platform/Profile.h"
+#include "support/DownloadBuilder.h"
 #include "support/ProfileFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -355,7 +356,7 @@ TEST_F(FrameTest, WithoutATrayClosingExitsAndAsksWhileDownloadsRun)
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
 
-    running->m_pDownloader->m_bIsRunning = 0;
+    DownloadBuilder(*running->m_pDownloader).SetRunning(false);
     const int code = RunEventLoop([this] { frame->close(); });
     RunDeferredDeletes();
     EXPECT_EQ(code, 0);
@@ -406,7 +407,7 @@ TEST_F(FrameTest, TheTrayTipCountsTheWaitingDownloadsAndTheIconAnimatesWhileThey
     EXPECT_EQ(tray.icons, frames << 448);
 
     tray.icons.clear();
-    running->m_pDownloader->m_bIsRunning = 0;
+    DownloadBuilder(*running->m_pDownloader).SetRunning(false);
     for (CDownloadItem* item : {frame->List()->GetItem(0), frame->List()->GetItem(1)})
         item->SetQueued(false);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
@@ -445,10 +446,10 @@ TEST_F(FrameTest, AnExitAnsweredNoChangesNothing)
     EXPECT_EQ(prompts.boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(declined.count(), 1);
     EXPECT_FALSE(frame->m_bExiting);
-    EXPECT_EQ(int(running->m_pDownloader->m_nState), NeedToPrepare) << "nothing paused";
+    EXPECT_EQ(running->m_pDownloader->GetState(), NeedToPrepare) << "nothing paused";
 
     SettingStore(AppCore().m_settings.ConfirmExit, 0);
-    onSleep = [running] { running->m_pDownloader->m_bIsRunning = 0; };
+    onSleep = [running] { DownloadBuilder(*running->m_pDownloader).SetRunning(false); };
     ASSERT_TRUE(ExitAndDelete(true));
     EXPECT_EQ(prompts.boxes.size(), 1) << "ConfirmExit off: no question";
 }
@@ -490,8 +491,8 @@ TEST_F(FrameTest, ExitPausesShowsTheWaitPanelAndStopsWaitingOnceNothingRuns)
         QWidget* panel = TopLevel(QStringLiteral("TerminateDialog"));
         if (panel && panel->isVisible() && (panel->windowFlags() & Qt::FramelessWindowHint))
             panelText = panel->findChild<QLabel*>()->text();
-        EXPECT_EQ(int(running->m_pDownloader->m_nState), Pausing);
-        running->m_pDownloader->m_bIsRunning = 0; // the pause completes within the first pass
+        EXPECT_EQ(running->m_pDownloader->GetState(), Pausing);
+        DownloadBuilder(*running->m_pDownloader).SetRunning(false); // the pause completes within the first pass
     };
     prompts.answers = {IDYES};
     const int setAside = CSetAsideDownloads::Count();
@@ -516,7 +517,7 @@ TEST_F(FrameTest, ADownloadThatHangsEndsTheWaitAfterFivePassesAndIsSetAside)
     EXPECT_FALSE(frame);
     EXPECT_EQ(sleeps, QList<int>(5, 2000));
     EXPECT_EQ(CSetAsideDownloads::Count(), setAside + 1);
-    EXPECT_EQ(int(hanging->m_pDownloader->m_nState), Pausing) << "still allocated, and paused";
+    EXPECT_EQ(hanging->m_pDownloader->GetState(), Pausing) << "still allocated, and paused";
     EXPECT_EQ(declined.count(), 0);
 }
 
@@ -558,7 +559,7 @@ TEST_F(FrameTest, AnExitAskedForInsideAPromptWaitsForItAndExitCannotBeReentered)
     EXPECT_TRUE(frame->IsExitPending());
     EXPECT_EQ(declined.count(), 0) << "another exit is on its way";
 
-    onSleep = [this] { frame->List()->GetItem(0)->m_pDownloader->m_bIsRunning = 0; };
+    onSleep = [this] { DownloadBuilder(*frame->List()->GetItem(0)->m_pDownloader).SetRunning(false); };
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     RunDeferredDeletes();
     EXPECT_FALSE(frame);

@@ -9,6 +9,7 @@
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/core/DownloadItem.h"
+#include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ protected:
     CDownloadItem* addCompleted(const QString& path)
     {
         CDownloadItem* item = AddRow(*frame, false);
-        item->m_pDownloader->m_nState = Completed;
+        DownloadBuilder(*item->m_pDownloader).SetState(Completed);
         item->m_pDownloader->SetLocalFileName(path);
         return item;
     }

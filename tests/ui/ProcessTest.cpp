@@ -3,7 +3,7 @@
 // command-line modes run headless.
 #include "UiFixture.h"
 
-#include "app/gui/VandrelApp.h"
+#include "app/program/VandrelApp.h"
 #include "dialogs/OptionsDialog.h"
 #include "support/ForeignUser.h"
 #include "support/PollUntil.h"

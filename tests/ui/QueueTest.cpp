@@ -112,7 +112,7 @@ TEST_F(QueueTest, TheConcurrencyCommandStoresTheLimitShowsItAndRunsTheQueue)
     EXPECT_EQ(bar.Buttons()[bar.CommandToIndex(ID_CONCURRENCY_DROPDOWN)].iBitmap, 12);
     EXPECT_EQ(frame->Commands().Query(ID_CONCURRENCY_FIRST + 1).check, 1);
     EXPECT_EQ(frame->Commands().Query(ID_CONCURRENCY_FIRST).check, 0);
-    EXPECT_EQ(int32_t(downloads[2]->m_nState), Pausing);
+    EXPECT_EQ(downloads[2]->GetState(), Pausing);
     EXPECT_EQ(Queued(), (std::vector<int>{0, 0, 1, 1}));
 }
 
@@ -131,7 +131,7 @@ TEST_F(QueueTest, PauseClearsTheQueueFlagsFirstAndRunsTheQueueOnce)
 
     Select({2});
     ASSERT_TRUE(Dispatch(ID_DOWNLOAD_PAUSE));
-    EXPECT_EQ(int32_t(downloads[2]->m_nState), Pausing);
+    EXPECT_EQ(downloads[2]->GetState(), Pausing);
 }
 
 TEST_F(QueueTest, CommandsOnRowsTheyCannotActOnAreDisabled)
@@ -144,7 +144,7 @@ TEST_F(QueueTest, CommandsOnRowsTheyCannotActOnAreDisabled)
     EXPECT_FALSE(Dispatch(ID_DOWNLOAD_PAUSE));
     EXPECT_FALSE(Dispatch(ID_DOWNLOAD_GET_INFO));
     EXPECT_EQ(Launches(), (std::vector<int>{0, 0}));
-    EXPECT_EQ(int32_t(downloads[0]->m_nState), Completed);
+    EXPECT_EQ(downloads[0]->GetState(), Completed);
     EXPECT_TRUE(frame->Commands().Query(ID_START_ALL).enabled);
 }
 

@@ -9,6 +9,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/core/DownloadItem.h"
 #include "platform/StringTable.h"
+#include "support/DownloadBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -54,7 +55,7 @@ protected:
     ~SchedulerTest() override
     {
         for (ScriptedRunDownload* download : downloads)
-            download->m_bIsRunning = 0;
+            DownloadBuilder(*download).SetRunning(false);
         delete frame;
     }
 
@@ -134,12 +135,12 @@ TEST_F(SchedulerTest, BothTimesReachedStartAndStopInOnePassAndPauseAllEndsTheRun
 {
     SettingStore(AppCore().m_settings.ScheduleAllItems, 1);
     AddRows(3);
-    onSleep = [this] { downloads[0]->m_bIsRunning = 0; }; // the paused run ends
+    onSleep = [this] { DownloadBuilder(*downloads[0]).SetRunning(false); }; // the paused run ends
     now = At(18, 0);
     frame->SchedulerTick();
     EXPECT_EQ(notifier.balloons, (QStringList{Balloon(TextId::SchedulerStarted), Balloon(TextId::SchedulerStopped)}));
     EXPECT_EQ(Launches(), (std::vector<int>{1, 0, 0}));
-    EXPECT_EQ(int32_t(downloads[0]->m_nState), Pausing);
+    EXPECT_EQ(downloads[0]->GetState(), Pausing);
     for (int row = 0; row < 3; ++row)
         EXPECT_FALSE(frame->List()->GetItem(row)->IsQueued()) << "queued rows must not start after the stop";
     EXPECT_FALSE(frame->m_bSchedulerRunning);
@@ -158,7 +159,7 @@ TEST_F(SchedulerTest, AStopWithoutAnActionEndsTheRunAndPausesNothing)
     now = At(18, 0);
     frame->SchedulerTick();
     EXPECT_EQ(notifier.balloons, (QStringList{Balloon(TextId::SchedulerStarted), Balloon(TextId::SchedulerStopped)}));
-    EXPECT_EQ(int32_t(downloads[0]->m_nState), NeedToPrepare) << "still running, not paused";
+    EXPECT_EQ(downloads[0]->GetState(), NeedToPrepare) << "still running, not paused";
     EXPECT_TRUE(frame->List()->GetItem(1)->IsQueued());
     EXPECT_EQ(SchedulerOn(), 0);
     EXPECT_FALSE(frame->SchedulerTimer().isActive());

@@ -1,6 +1,7 @@
 #include "engine/HttpDownloader.h"
 #include "mainframe/SetAsideDownloads.h"
 #include "mainframe/core/DownloadItem.h"
+#include "support/DownloadBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ CHttpDownloader& SetAside(bool running)
 {
     auto* item = new CDownloadItem;
     item->m_pDownloader = new CHttpDownloader(u"http://127.0.0.1:9/x", TestEnvironment::root(), item);
-    item->m_pDownloader->m_bIsRunning = running ? 1 : 0;
+    DownloadBuilder(*item->m_pDownloader).SetRunning(running ? 1 : 0);
     CSetAsideDownloads::Add(item);
     return *item->m_pDownloader;
 }
@@ -40,14 +41,14 @@ TEST(SetAsideDownloads, TheStubLocksOfTheRunningDownloadsAreTakenOnceTheirWrites
     CHttpDownloader& ended = SetAside(false);
     std::promise<void> locked;
     std::thread worker([&] {
-        std::lock_guard stub(writing.m_csStub); // a stub write under way
+        std::lock_guard stub(DownloadBuilder(writing).StubLock()); // a stub write under way
         locked.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     });
     locked.get_future().wait();
     CSetAsideDownloads::LockRunningStubs(std::chrono::seconds(2), std::chrono::seconds(5));
     worker.join();
-    EXPECT_TRUE(HeldElsewhere(writing.m_csStub));
-    EXPECT_TRUE(HeldElsewhere(idle.m_csStub));
-    EXPECT_FALSE(HeldElsewhere(ended.m_csStub)) << "a download that ended writes no stub";
+    EXPECT_TRUE(HeldElsewhere(DownloadBuilder(writing).StubLock()));
+    EXPECT_TRUE(HeldElsewhere(DownloadBuilder(idle).StubLock()));
+    EXPECT_FALSE(HeldElsewhere(DownloadBuilder(ended).StubLock())) << "a download that ended writes no stub";
 }

@@ -8,6 +8,7 @@
 #include "mainframe/StatusBarEx.h"
 #include "mainframe/core/DownloadItem.h"
 #include "platform/inet/Inet.h"
+#include "support/DownloadBuilder.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -33,7 +34,7 @@ protected:
     CDownloadItem* Row(int32_t state, bool running = false, bool queued = false)
     {
         CDownloadItem* item = AddRow(*frame, running, queued);
-        item->m_pDownloader->m_nState = state;
+        DownloadBuilder(*item->m_pDownloader).SetState(state);
         return item;
     }
 
@@ -56,7 +57,7 @@ protected:
     {
         QStringList urls;
         for (int row = 0; row < frame->List()->GetItemCount(); ++row)
-            urls << frame->List()->GetItem(row)->m_pDownloader->m_strUrl;
+            urls << frame->List()->GetItem(row)->m_pDownloader->GetUrl();
         return urls;
     }
 
@@ -98,8 +99,7 @@ TEST_F(StatusBarTest, EachRefreshTickCountsTheRowsAfreshThroughStateChanges)
     CDownloadItem* c = Row(Completed);
     const auto transfer = [](CDownloadItem* item, uint32_t rate) {
         CHttpDownloader& download = *item->m_pDownloader;
-        download.m_bIsRunning = 1;
-        download.m_nState = Transferring;
+        DownloadBuilder(download).SetRunning(true).SetState(Transferring);
         item->Wake(); // as a run's start does
         auto section = std::make_unique<CSection>();
         section->m_bIsWorking = 1;
@@ -108,8 +108,7 @@ TEST_F(StatusBarTest, EachRefreshTickCountsTheRowsAfreshThroughStateChanges)
         download.AppendSection(std::move(section));
     };
     const auto end = [](CDownloadItem* item, int32_t state) {
-        item->m_pDownloader->m_bIsRunning = 0;
-        item->m_pDownloader->m_nState = state;
+        DownloadBuilder(*item->m_pDownloader).SetRunning(false).SetState(state);
     };
     const struct
     {
@@ -236,12 +235,13 @@ TEST_F(StatusBarTest, APaneWidensForItsWholeTextAndHasRoomForItsWidestFigure)
 TEST_F(StatusBarTest, TheMessagePaneShowsTheOneSelectedRowsErrorOrUrl)
 {
     CDownloadItem* failed = Row(TransferringFailed);
-    failed->m_pDownloader->m_pError->SetInternetError(TextId::TransferFailed, inet::ERROR_INTERNET_TIMEOUT);
-    Row(Paused)->m_pDownloader->m_strUrl = QStringLiteral("http://example.test/a b.zip");
+    DownloadBuilder(*failed->m_pDownloader).Error()
+        .SetInternetError(TextId::TransferFailed, inet::ERROR_INTERNET_TIMEOUT);
+    DownloadBuilder(*Row(Paused)->m_pDownloader).SetUrl(QStringLiteral("http://example.test/a b.zip"));
     const QString idle = QStringLiteral("就绪");
 
     Select({0});
-    EXPECT_EQ(frame->StatusBar()->MessageText(), failed->m_pDownloader->m_pError->GetText());
+    EXPECT_EQ(frame->StatusBar()->MessageText(), failed->m_pDownloader->GetError().GetText());
     EXPECT_TRUE(frame->StatusBar()->MessageText().startsWith(QStringLiteral("传输失败。")));
     Select({1});
     EXPECT_EQ(frame->StatusBar()->MessageText(), QStringLiteral("http://example.test/a b.zip"));
@@ -254,7 +254,8 @@ TEST_F(StatusBarTest, TheMessagePaneShowsTheOneSelectedRowsErrorOrUrl)
     frame->show();
     const int width = frame->width();
     const int minimum = frame->minimumSizeHint().width();
-    frame->List()->GetItem(1)->m_pDownloader->m_strUrl = QStringLiteral("http://example.test/") + QString(3000, u'x');
+    DownloadBuilder(*frame->List()->GetItem(1)->m_pDownloader)
+        .SetUrl(QStringLiteral("http://example.test/") + QString(3000, u'x'));
     Select({1});
     QApplication::processEvents();
     EXPECT_EQ(frame->StatusBar()->MessageText().size(), 3020);
@@ -266,7 +267,7 @@ TEST_F(StatusBarTest, AHeaderClickAsksBeforeSortingAndRemembersTheAnswer)
 {
     CAppSettings& settings = AppCore().m_settings;
     for (const char* url : {"http://b.test/", "http://c.test/", "http://a.test/"})
-        Row(Paused)->m_pDownloader->m_strUrl = QString::fromUtf8(url);
+        DownloadBuilder(*Row(Paused)->m_pDownloader).SetUrl(QString::fromUtf8(url));
     QHeaderView& header = *frame->View()->header();
     const QStringList unsorted = Urls();
 

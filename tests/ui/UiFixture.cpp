@@ -7,6 +7,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/core/DownloadItem.h"
 #include "platform/Profile.h"
+#include "support/DownloadBuilder.h"
 #include "support/ProfileFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -96,7 +97,7 @@ CDownloadItem* UiFixture::AddRow(CMainFrame& frame, bool running, bool queued)
 {
     auto* item = new CDownloadItem;
     item->m_pDownloader = new CHttpDownloader(u"http://127.0.0.1:9/file.bin", TestEnvironment::root(), item);
-    item->m_pDownloader->m_bIsRunning = running ? 1 : 0;
+    DownloadBuilder(*item->m_pDownloader).SetRunning(running ? 1 : 0);
     item->SetQueued(queued);
     frame.List()->AddItem(item);
     return item;

@@ -4,7 +4,7 @@
 #include "app/VandrelCore.h"
 #include "app/gui/ShellIntegration.h"
 #include "app/gui/SingleInstance.h"
-#include "app/gui/VandrelApp.h"
+#include "app/program/VandrelApp.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/OptionsPageBase.h"
 #include "engine/HttpDownloader.h"
@@ -14,6 +14,7 @@
 #include "mainframe/core/DownloadItem.h"
 #include "platform/AutostartEntry.h"
 #include "platform/BinaryWriter.h"
+#include "support/DownloadBuilder.h"
 #include "support/ProfileFixture.h"
 #include "support/QStringPrinter.h"
 
@@ -168,7 +169,7 @@ TEST_F(AppTest, TheSocketsExitClosesTheConnectionOnlyWhenDeclined)
     EXPECT_EQ(prompts.boxes.size(), 1);
     ASSERT_TRUE(Frame());
 
-    onSleep = [running] { running->m_pDownloader->m_bIsRunning = 0; };
+    onSleep = [running] { DownloadBuilder(*running->m_pDownloader).SetRunning(false); };
     QLocalSocket accepted;
     accepted.connectToServer(CSingleInstance::SocketPath());
     ASSERT_TRUE(accepted.waitForConnected(1000));

@@ -1,7 +1,7 @@
 // The stored placement of the main window on a real X server with a real
 // window manager (openbox): the frame exists only once the manager has framed
 // the shown window, which no offscreen test can show.
-#include "mainframe/WindowPlacement.h"
+#include "mainframe/core/WindowPlacement.h"
 #include "platform/Profile.h"
 #include "support/ServerView.h"
 #include "support/SessionProgram.h"

@@ -1,4 +1,4 @@
-#include "mainframe/WindowPlacement.h"
+#include "mainframe/core/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

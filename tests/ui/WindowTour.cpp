@@ -25,6 +25,7 @@
 #include "mainframe/ToolBarCtrlEx.h"
 #include "mainframe/ToolBarCustomizeDialog.h"
 #include "mainframe/core/DownloadItem.h"
+#include "support/DownloadBuilder.h"
 
 #include <QApplication>
 #include <QTest>
@@ -119,10 +120,7 @@ CDownloadItem& WindowTour::PartlyDone()
     CDownloadItem* item = AddRow(Frame(), false);
     CHttpDownloader& download = *item->m_pDownloader;
     constexpr uint64_t kSectionBytes = 1000ull * 1024 * 1024;
-    download.m_nState = Paused;
-    download.m_bGotFileSize = 1;
-    download.m_bAcceptRanges = 1;
-    download.m_nFileSize = 8 * kSectionBytes;
+    DownloadBuilder(download).SetState(Paused).SetGotFileSize(1).SetAcceptRanges(1).SetFileSize(8 * kSectionBytes);
     for (int index = 0; index < 8; ++index) {
         auto section = std::make_unique<CSection>();
         section->m_nIndex = index;
@@ -170,7 +168,7 @@ const std::vector<TourStop>& TourStops()
         {"Properties",
          [](WindowTour& tour) {
              CDownloadItem& item = tour.PartlyDone();
-             CFixedDownloadDialog dialog(&item, nullptr);
+             CFixedDownloadDialog dialog(&item, nullptr, nullptr);
              tour.ShowTabs(dialog, QStringLiteral("properties"));
          }},
         {"GroupProperties",

@@ -4,7 +4,7 @@
 #include "app/gui/QtTranslation.h"
 #include "app/gui/ShellIntegration.h"
 #include "app/gui/UiServices.h"
-#include "app/gui/VandrelApp.h"
+#include "app/program/VandrelApp.h"
 #include "platform/SignalPipe.h"
 #include "platform/inet/Inet.h"
 

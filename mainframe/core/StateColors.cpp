@@ -1,4 +1,4 @@
-#include "mainframe/StateColors.h"
+#include "mainframe/core/StateColors.h"
 
 #include "engine/DownloadState.h"
 

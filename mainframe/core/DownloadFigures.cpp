@@ -1,4 +1,4 @@
-#include "mainframe/DownloadFigures.h"
+#include "mainframe/core/DownloadFigures.h"
 
 #include "app/PrintfText.h"
 #include "engine/HttpDownloader.h"
@@ -14,15 +14,15 @@ constexpr uint64_t kSecondsPerMinute = 60;
 uint64_t DownloadedBytes(const CHttpDownloader& download, int32_t state)
 {
     const bool transferred = state == Completed || state == Transferred;
-    return transferred && download.m_bGotFileSize ? uint64_t(download.m_nFileSize) : download.GetDownloadedSize();
+    return transferred && download.GetGotFileSize() ? download.GetFileSize() : download.GetDownloadedSize();
 }
 
 uint64_t ElapsedTicks(const CHttpDownloader& download, int32_t state)
 {
-    uint64_t elapsed = download.m_nWholeDownloadTime;
+    uint64_t elapsed = download.GetWholeDownloadTime();
     if (IsActiveState(state)) {
         const FILETIME now = GetSystemTimeAsFileTime();
-        const FILETIME start = download.m_nDownloadStartingTime;
+        const FILETIME start = download.GetDownloadStartingTime();
         if (now > start)
             elapsed += now - start;
     }

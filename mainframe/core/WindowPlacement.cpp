@@ -1,4 +1,4 @@
-#include "mainframe/WindowPlacement.h"
+#include "mainframe/core/WindowPlacement.h"
 
 #include "platform/BinaryWriter.h"
 

@@ -1,4 +1,4 @@
-#include "app/gui/VandrelApp.h"
+#include "app/program/VandrelApp.h"
 
 #include "app/AppDataFile.h"
 #include "app/ChangedSettings.h"
