@@ -47,9 +47,9 @@ CAboutDialog::CAboutDialog(QWidget* parent)
     logo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     QLabel* licence = LinkLabel(QStringLiteral("本程序可免费使用，详见<a href=\"%1\">使用条款</a>。")
                                     .arg(QLatin1String(kTermsHref)),
-                                "ctl1003", this);
+                                kLicenceName, this);
     QLabel* contact = LinkLabel(QStringLiteral("<a href=\"%1\">联系我们</a>").arg(QLatin1String(kContactUrl)),
-                                "ctl1004", this);
+                                kContactName, this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setText(QStringLiteral("确定"));
@@ -57,10 +57,10 @@ CAboutDialog::CAboutDialog(QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(logo, 0, 0, 5, 1, Qt::AlignTop);
-    grid->addWidget(TextLabel(product, "ctl1000", this), 0, 1);
-    grid->addWidget(TextLabel(QStringLiteral("版本: ") + QLatin1String(kAppVersion), "ctl1001", this),
+    grid->addWidget(TextLabel(product, kProductName, this), 0, 1);
+    grid->addWidget(TextLabel(QStringLiteral("版本: ") + QLatin1String(kAppVersion), kVersionName, this),
                     1, 1);
-    grid->addWidget(TextLabel(QStringLiteral("版权所有 © 2026 Vandrel 的作者们。"), "ctl1002", this),
+    grid->addWidget(TextLabel(QStringLiteral("版权所有 © 2026 Vandrel 的作者们。"), kRightsName, this),
                     2, 1);
     grid->addWidget(licence, 3, 1);
     grid->setRowStretch(4, 1);

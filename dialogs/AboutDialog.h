@@ -12,6 +12,12 @@ public:
     // The licence line's link; any other href of that line opens nothing.
     static constexpr char kTermsHref[] = "#terms";
     static constexpr char kContactUrl[] = "https://vandrel.example.org/contact";
+    // The object names of its labels.
+    static constexpr char kProductName[] = "ctl1000";
+    static constexpr char kVersionName[] = "ctl1001";
+    static constexpr char kRightsName[] = "ctl1002";
+    static constexpr char kLicenceName[] = "ctl1003";
+    static constexpr char kContactName[] = "ctl1004";
 
     explicit CAboutDialog(QWidget* parent);
 

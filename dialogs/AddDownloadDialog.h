@@ -15,6 +15,7 @@ public:
 
     QPushButton* StartButton() const { return m_pStartDownload; }
     QPushButton* LaterButton() const { return m_pLater; }
+    QCheckBox* RememberCheck() const { return m_pRemember; }
 
 protected:
     void OnInitDialog() override;

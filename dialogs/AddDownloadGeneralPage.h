@@ -26,6 +26,14 @@ public:
     bool SaveData() override;
 
     QComboBox* UrlBox() const { return m_pUrl; }
+    CLinkLabel* GetSizeLabel() const { return m_pGetSize; }
+    QCheckBox* GroupCheck() const { return m_pGroup; }
+    QWidget* GroupHint() const { return m_pGroupHint; }
+    // The group's from, to and step fields.
+    const std::array<QLabel*, 3>& GroupLabels() const { return m_pGroupLabels; }
+    const std::array<QLineEdit*, 3>& GroupEdits() const { return m_pGroupEdits; }
+    const std::array<CUpDownCtrl*, 3>& GroupUpDowns() const { return m_pGroupUpDowns; }
+    QCheckBox* GetInfoCheck() const { return m_pGetInfo; }
 
     QString m_strUrl;
     bool m_bGroup = false;

@@ -61,7 +61,7 @@ CChecksumDialog::CChecksumDialog(QWidget* parent)
         m_listAlgorithm->addItem(QLatin1String(algorithm));
     m_editHash->setObjectName(QStringLiteral("ctl1178"));
     MakeReadOnlyField(m_editHash);
-    QPushButton* cancel = Button("取消", "ctl2", this);
+    QPushButton* cancel = m_btnCancel = Button("取消", "ctl2", this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label("文件(&F)：", m_editFile), 0, 0);

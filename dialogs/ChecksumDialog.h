@@ -32,6 +32,12 @@ public:
     // Stops the run and the timer, then closes: Cancel, Esc, Enter and the close box.
     void done(int result) override;
 
+    QLineEdit* FileEdit() const { return m_editFile; }
+    QComboBox* AlgorithmBox() const { return m_listAlgorithm; }
+    QPlainTextEdit* HashEdit() const { return m_editHash; }
+    QPushButton* CalculateButton() const { return m_btnCalculate; }
+    QPushButton* CancelButton() const { return m_btnCancel; }
+
     QString m_strFilePath;
 
 protected:
@@ -49,6 +55,7 @@ private:
     QComboBox* m_listAlgorithm;  // 1179
     QPlainTextEdit* m_editHash;  // 1178
     QPushButton* m_btnCalculate; // 1177
+    QPushButton* m_btnCancel = nullptr; // 2
     QTimer m_timer;
     std::unique_ptr<CHashRun> m_run; // the last run, finished or not
 };

@@ -66,6 +66,7 @@ void CConnectionPage::CreateControls()
     form->addRow(MakeLabel(QStringLiteral("HTTP 版本(&H)："), version), version);
     const SpinEdit retries = MakeSpinEdit(kRetriesId, kRetriesSpinId, kMinRetries, kMaxRetries);
     m_pRetries = retries.edit;
+    m_pRetriesUpDown = retries.upDown;
     form->addRow(MakeLabel(QStringLiteral("连接重试(&C)："), m_pRetries), retries.box);
     const auto addTimeout = [&](int id, const QString& label) {
         QLineEdit* edit = MakeNumberEdit(id);

@@ -15,6 +15,17 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    QComboBox* UserAgentBox() const { return m_pUserAgent; }
+    QComboBox* HttpVersionBox() const { return m_pHttpVersion; }
+    QLineEdit* RetriesEdit() const { return m_pRetries; }
+    CUpDownCtrl* RetriesUpDown() const { return m_pRetriesUpDown; }
+    QLineEdit* ConnectTimeoutEdit() const { return m_pConnectTimeout; }
+    QLineEdit* SendTimeoutEdit() const { return m_pSendTimeout; }
+    QLineEdit* ReceiveTimeoutEdit() const { return m_pReceiveTimeout; }
+    QCheckBox* DoNotUseCacheCheck() const { return m_pDoNotUseCache; }
+    QCheckBox* HandleRedirectCheck() const { return m_pHandleRedirect; }
+    QCheckBox* AutoRefererCheck() const { return m_pAutoReferer; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;
@@ -23,6 +34,7 @@ private:
     QComboBox* m_pUserAgent = nullptr;
     QComboBox* m_pHttpVersion = nullptr;
     QLineEdit* m_pRetries = nullptr;
+    CUpDownCtrl* m_pRetriesUpDown = nullptr;
     QLineEdit* m_pConnectTimeout = nullptr;
     QLineEdit* m_pSendTimeout = nullptr;
     QLineEdit* m_pReceiveTimeout = nullptr;

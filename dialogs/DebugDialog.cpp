@@ -57,7 +57,7 @@ CDebugDialog::CDebugDialog(uint64_t itemId, const CDownloadList& downloads, QWid
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("调试"));
     resize(DialogUnitsToPixels(kDialogUnits, font()));
-    auto* refresh = new QPushButton(QStringLiteral("刷新(&R)"), this);
+    auto* refresh = m_btnRefresh = new QPushButton(QStringLiteral("刷新(&R)"), this);
     refresh->setObjectName(QStringLiteral("ctl1183"));
     connect(refresh, &QPushButton::clicked, this, &CDebugDialog::FillList);
     auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@ class CDownloadItem;
 class CDownloadList;
 class CHttpDownloader;
 class CSection;
+class QPushButton;
 
 // The developer-mode inspector: a modeless window listing every field of one
 // row's item, download, error record and sections, rebuilt on Refresh. It keeps
@@ -24,6 +25,7 @@ public:
 
     void FillList();
     CDebugListCtrl* List() const { return m_list; }
+    QPushButton* RefreshButton() const { return m_btnRefresh; }
 
 private:
     // As wide as every column needs, up to the screen's width; the list scrolls
@@ -39,4 +41,5 @@ private:
     const uint64_t m_nItemId;
     const CDownloadList& m_downloads;
     CDebugListCtrl* m_list;
+    QPushButton* m_btnRefresh = nullptr;
 };

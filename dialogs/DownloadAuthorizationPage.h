@@ -17,6 +17,7 @@ public:
 
     bool SaveData() override;
 
+    QCheckBox* UseCheck() const { return m_pUse; }
     QLineEdit* UserEdit() const { return m_pUser; }
 
     bool m_bUseAuthorization = false;

@@ -49,6 +49,15 @@ bool CDownloadConnectionPage::OnInitDialog()
     return true;
 }
 
+QRadioButton* CDownloadConnectionPage::ButtonOf(int32_t accessType) const
+{
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+        if (kButtons[i].first == accessType)
+            return m_pButtons[i];
+    }
+    return nullptr;
+}
+
 bool CDownloadConnectionPage::SaveData()
 {
     for (size_t i = 0; i < std::size(kButtons); ++i) {

@@ -18,6 +18,9 @@ public:
     // The checked button's type; none checked keeps the value.
     bool SaveData() override;
 
+    // The button of that access type, or null.
+    QRadioButton* ButtonOf(int32_t accessType) const;
+
     int32_t m_nAccessType = Preconfig;
     bool m_bChanged = false;
 

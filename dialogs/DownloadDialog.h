@@ -63,6 +63,10 @@ public:
     void RefreshFromItem();
 
     CTabSheet* Tabs() const { return m_pTabs; }
+    // The OK and Cancel (or Close) buttons of the properties and group dialogs;
+    // null in the add dialog.
+    QPushButton* OkButton() const { return m_pOk; }
+    QPushButton* CancelButton() const { return m_pCancel; }
     bool IsClosed() const { return m_bClosed; }
 
     DownloadDialogType Type() const override { return m_nType; }
@@ -113,6 +117,8 @@ protected:
     // A properties dialog's buttons that follow the download's running flag.
     QPushButton* m_pStart = nullptr;
     QPushButton* m_pPause = nullptr;
+    QPushButton* m_pOk = nullptr;
+    QPushButton* m_pCancel = nullptr;
 
 private:
     void CreatePages();

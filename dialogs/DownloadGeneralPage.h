@@ -20,6 +20,7 @@ public:
     bool SaveData() override;
 
     QComboBox* LocationBox() const { return m_pLocation; }
+    QPushButton* BrowseButton() const { return m_pBrowse; }
     QLineEdit* DescriptionEdit() const { return m_pDescription; }
 
     QString m_strLocation;

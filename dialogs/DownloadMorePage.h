@@ -16,6 +16,8 @@ public:
     // when it names no scheme.
     bool SaveData() override;
 
+    QLineEdit* RefererEdit() const { return m_pReferer; }
+
     QString m_strReferer;
     bool m_bChanged = false;
 

@@ -23,6 +23,15 @@ public:
     // Reads the download once more; nothing while the page has no controls.
     void Refresh();
 
+    QLabel* StateLabel() const { return m_pState; }
+    QLabel* ResumeLabel() const { return m_pResume; }
+    CElidedLabel* ErrorLabel() const { return m_pError; }
+    QLabel* DownloadedLabel() const { return m_pDownloaded; }
+    QLabel* RateLabel() const { return m_pRate; }
+    QLabel* ElapsedLabel() const { return m_pElapsed; }
+    QLabel* RemainingLabel() const { return m_pRemaining; }
+    QTreeView* SectionView() const { return m_pSectionView; }
+
     bool m_bResumeShown = false;
     int m_nLastErrorCounter = 0;
 

@@ -14,6 +14,9 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    QComboBox* BufferSizeBox() const { return m_pBufferSize; }
+    QLineEdit* StubIntervalEdit() const { return m_pStubInterval; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;

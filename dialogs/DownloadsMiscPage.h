@@ -15,6 +15,9 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    QCheckBox* FileTimeFromServerCheck() const { return m_pFileTimeFromServer; }
+    QCheckBox* CheckHistoryCheck() const { return m_pCheckHistory; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;

@@ -58,7 +58,7 @@ void CDownloadsPage::CreateControls()
     auto* locationLayout = new QHBoxLayout(location);
     auto* folder = m_pFolder = new QLineEdit(location);
     folder->setObjectName(ctrlName(kFolderId));
-    auto* browse = new QPushButton(QStringLiteral("..."), location);
+    auto* browse = m_pBrowse = new QPushButton(QStringLiteral("..."), location);
     browse->setObjectName(ctrlName(kBrowseId));
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &CDownloadsPage::OnBnClickedBrowse);

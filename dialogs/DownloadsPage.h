@@ -2,6 +2,8 @@
 
 #include "dialogs/OptionsPageBase.h"
 
+class QPushButton;
+
 // The default folder, how many downloads run, how they are split and how
 // failures are retried.
 class CDownloadsPage : public COptionsPageBase
@@ -15,6 +17,16 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    QLineEdit* FolderEdit() const { return m_pFolder; }
+    QPushButton* BrowseButton() const { return m_pBrowse; }
+    QComboBox* ConcurrentBox() const { return m_pConcurrent; }
+    QComboBox* SectionsBox() const { return m_pSections; }
+    QLineEdit* MinSectionSizeEdit() const { return m_pMinSectionSize; }
+    QComboBox* AttemptsBox() const { return m_pAttempts; }
+    QLineEdit* PauseEdit() const { return m_pPause; }
+    QCheckBox* StopOnSectionFailCheck() const { return m_pStopOnSectionFail; }
+    QCheckBox* StopIfHtmlCheck() const { return m_pStopIfHtml; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;
@@ -25,6 +37,7 @@ private:
     bool CheckFolder(QString* folder);
 
     QLineEdit* m_pFolder = nullptr;
+    QPushButton* m_pBrowse = nullptr;
     QComboBox* m_pConcurrent = nullptr;
     QComboBox* m_pSections = nullptr;
     QLineEdit* m_pMinSectionSize = nullptr;

@@ -27,10 +27,11 @@ void CFixedDownloadDialog::CreateButtons(QHBoxLayout* row)
         (id == IDC_START ? m_pStart : m_pPause) = button;
     }
     row->addStretch();
-    QPushButton* ok = AddButton(row, IDOK, QStringLiteral("确定"));
+    QPushButton* ok = m_pOk = AddButton(row, IDOK, QStringLiteral("确定"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CFixedDownloadDialog::OnOK);
-    connect(AddButton(row, IDCANCEL, QStringLiteral("关闭")), &QPushButton::clicked, this, &CDownloadDialog::reject);
+    m_pCancel = AddButton(row, IDCANCEL, QStringLiteral("关闭"));
+    connect(m_pCancel, &QPushButton::clicked, this, &CDownloadDialog::reject);
 }
 
 void CFixedDownloadDialog::OnOK()

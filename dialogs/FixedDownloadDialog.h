@@ -19,6 +19,9 @@ public:
     // queue: where Start and Pause go; none leaves both buttons without effect.
     CFixedDownloadDialog(CDownloadItem* item, CQueueCommands* queue, QWidget* parent);
 
+    QPushButton* StartButton() const { return m_pStart; }
+    QPushButton* PauseButton() const { return m_pPause; }
+
 protected:
     void CreateButtons(QHBoxLayout* row) override;
 

@@ -19,6 +19,10 @@ public:
     // Whether a folder typed here may be applied to the download.
     bool IsLocationEditable() const;
 
+    QLineEdit* UrlEdit() const { return m_pUrl; }
+    QLineEdit* DownloadUrlEdit() const { return m_pDownloadUrl; }
+    QLineEdit* FileNameEdit() const { return m_pFileName; }
+
     bool m_bFilled = false;
 
 protected:

@@ -15,6 +15,10 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    QCheckBox* UnicodeImportExportCheck() const { return m_pUnicodeImportExport; }
+    QCheckBox* ConfirmExitCheck() const { return m_pConfirmExit; }
+    QCheckBox* AutoFillDownloadAddressCheck() const { return m_pAutoFillDownloadAddress; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;

@@ -75,7 +75,7 @@ void CGeneralPage::CreateControls()
     auto* confirm = new QGroupBox(QStringLiteral("确认(&C)"), this);
     auto* confirmLayout = new QHBoxLayout(confirm);
     auto* text = new CWrapLabel(QStringLiteral("如果您想显示带有“不要再问我”的确认信息，请单击重置"), confirm);
-    auto* reset = new QPushButton(QStringLiteral("重置(&R)"), confirm);
+    auto* reset = m_pReset = new QPushButton(QStringLiteral("重置(&R)"), confirm);
     reset->setObjectName(ctrlName(kResetId));
     reset->setAutoDefault(false);
     connect(reset, &QPushButton::clicked, this, &CGeneralPage::OnBnClickedReset);

@@ -2,6 +2,8 @@
 
 #include "dialogs/OptionsPageBase.h"
 
+class QPushButton;
+
 // Start-up, tray, history sizes, notifications and the confirmations that were
 // answered with "do not ask again".
 class CGeneralPage : public COptionsPageBase
@@ -14,6 +16,17 @@ public:
     bool SaveData() override;
     void SetDefaults() override;
     virtual void LoadData();
+
+    QCheckBox* LaunchAtStartupCheck() const { return m_pLaunchAtStartup; }
+    QCheckBox* MinimizeToTrayCheck() const { return m_pMinimizeToTray; }
+    QCheckBox* AnimateTrayIconCheck() const { return m_pAnimateTrayIcon; }
+    QComboBox* UrlsHistoryBox() const { return m_pUrlsHistory; }
+    QComboBox* LocationsHistoryBox() const { return m_pLocationsHistory; }
+    QCheckBox* NotifyAllCompleteCheck() const { return m_pNotifyAllComplete; }
+    QCheckBox* NotifyCompleteCheck() const { return m_pNotifyComplete; }
+    QCheckBox* NotifyFailCheck() const { return m_pNotifyFail; }
+    QCheckBox* NotifySchedulerCheck() const { return m_pNotifyScheduler; }
+    QPushButton* ResetButton() const { return m_pReset; }
 
 protected:
     void CreateControls() override;
@@ -36,4 +49,5 @@ private:
     QCheckBox* m_pNotifyComplete = nullptr;
     QCheckBox* m_pNotifyFail = nullptr;
     QCheckBox* m_pNotifyScheduler = nullptr;
+    QPushButton* m_pReset = nullptr;
 };

@@ -10,11 +10,12 @@ CGroupDownloadDialog::CGroupDownloadDialog(QWidget* parent) : CDownloadDialog(Di
 void CGroupDownloadDialog::CreateButtons(QHBoxLayout* row)
 {
     row->addStretch();
-    QPushButton* ok = AddButton(row, IDOK, QStringLiteral("确定"));
+    QPushButton* ok = m_pOk = AddButton(row, IDOK, QStringLiteral("确定"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (ValidatePages())
             CloseDialog(ResultOk);
     });
-    connect(AddButton(row, IDCANCEL, QStringLiteral("取消")), &QPushButton::clicked, this, &CDownloadDialog::reject);
+    m_pCancel = AddButton(row, IDCANCEL, QStringLiteral("取消"));
+    connect(m_pCancel, &QPushButton::clicked, this, &CDownloadDialog::reject);
 }

@@ -76,7 +76,7 @@ CHistoryDialog::CHistoryDialog(CHistory& history, QWidget* parent)
     m_btnCopy = new QPushButton(QStringLiteral("复制地址(&C)"), this);
     m_btnCopy->setObjectName(QStringLiteral("ctl1168"));
     m_btnCopy->setEnabled(false);
-    auto* btnDelete = new QPushButton(QStringLiteral("删除历史记录(&D)"), this);
+    auto* btnDelete = m_btnDelete = new QPushButton(QStringLiteral("删除历史记录(&D)"), this);
     btnDelete->setObjectName(QStringLiteral("ctl1167"));
 
     auto* layout = new QVBoxLayout(this);

@@ -19,6 +19,10 @@ public:
 
     CHistoryDialog(CHistory& history, QWidget* parent);
 
+    QTreeWidget* List() const { return m_list; }
+    QPushButton* CopyButton() const { return m_btnCopy; }
+    QPushButton* DeleteButton() const { return m_btnDelete; }
+
 private:
     void FillList();
     void OnSelectionChanged();
@@ -28,4 +32,5 @@ private:
     CHistory& m_history;
     QTreeWidget* m_list;       // 1045
     QPushButton* m_btnCopy;    // 1168
+    QPushButton* m_btnDelete = nullptr; // 1167
 };

@@ -122,6 +122,11 @@ COptionsPageBase* COptionsDialog::Page(int index) const
     return index >= 0 && index < kOptionsPageCount ? m_pages[index].get() : nullptr;
 }
 
+QTreeWidget* COptionsDialog::Tree() const
+{
+    return m_sheet->Tree();
+}
+
 void COptionsDialog::BuildTree()
 {
     QTreeWidget* tree = m_sheet->Tree();

@@ -13,6 +13,7 @@ class COptionsPageBase;
 class CTreeSheet;
 class QLayout;
 class QPushButton;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 // The options dialog's pages by index: the start page a caller asks for. The
@@ -50,6 +51,9 @@ public:
     int StartPage() const { return m_nStartPage; }
     // The page object of an OptionsPage index, or null.
     COptionsPageBase* Page(int index) const;
+    QTreeWidget* Tree() const;
+    QPushButton* SetDefaultButton() const { return m_setDefault; }
+    QPushButton* OkButton() const { return m_ok; }
 
     // OK: only once the page in front has accepted its values.
     void accept() override;

@@ -87,7 +87,7 @@ void CProxyPage::CreateControls()
     };
     addProxy(QStringLiteral("HTTP 代理(&H)"), kHttp, m_http);
     addProxy(QStringLiteral("HTTPS 代理(&S)"), kHttps, m_https);
-    auto* sameAsHttp = new QPushButton(QStringLiteral("设置为 HTTP"), this);
+    auto* sameAsHttp = m_pSameAsHttp = new QPushButton(QStringLiteral("设置为 HTTP"), this);
     sameAsHttp->setObjectName(ctrlName(kSameAsHttpId));
     sameAsHttp->setAutoDefault(false);
     layout->addWidget(sameAsHttp, 0, Qt::AlignRight);

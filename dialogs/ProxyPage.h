@@ -2,6 +2,8 @@
 
 #include "dialogs/OptionsPageBase.h"
 
+class QPushButton;
+
 // The HTTP and HTTPS proxies and the addresses that bypass them. Its fields are
 // filled once, when it is built; it has no defaults.
 class CProxyPage : public COptionsPageBase
@@ -13,6 +15,18 @@ public:
 
     bool SaveData() override;
     void SetDefaults() override {}
+
+    // The HTTP proxy's fields, then the HTTPS proxy's.
+    QLineEdit* HttpServerEdit() const { return m_http.server; }
+    QLineEdit* HttpPortEdit() const { return m_http.port; }
+    QLineEdit* HttpPasswordEdit() const { return m_http.password; }
+    QLineEdit* HttpsServerEdit() const { return m_https.server; }
+    QLineEdit* HttpsPortEdit() const { return m_https.port; }
+    QLineEdit* HttpsUserNameEdit() const { return m_https.userName; }
+    QLineEdit* HttpsPasswordEdit() const { return m_https.password; }
+    QPushButton* SameAsHttpButton() const { return m_pSameAsHttp; }
+    QCheckBox* UseBypassCheck() const { return m_pUseBypass; }
+    QLineEdit* BypassEdit() const { return m_pBypass; }
 
 protected:
     void CreateControls() override;
@@ -35,6 +49,7 @@ private:
     };
     ProxyEdits m_http;
     ProxyEdits m_https;
+    QPushButton* m_pSameAsHttp = nullptr;
     QCheckBox* m_pUseBypass = nullptr;
     QLineEdit* m_pBypass = nullptr;
 };

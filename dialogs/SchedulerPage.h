@@ -21,6 +21,20 @@ public:
     void SetDefaults() override {}
     virtual void LoadData();
 
+    QCheckBox* SchedulerOnCheck() const { return m_pSchedulerOn; }
+    QLabel* StartLabel() const { return m_start.label; }
+    QDateEdit* StartDateEdit() const { return m_start.date; }
+    QTimeEdit* StartTimeEdit() const { return m_start.time; }
+    QLabel* ActionLabel() const { return m_pActionLabel; }
+    QRadioButton* AllItemsRadio() const { return m_pAllItems; }
+    QRadioButton* ScheduledItemsRadio() const { return m_pScheduledItems; }
+    QLabel* StopLabel() const { return m_stop.label; }
+    QDateEdit* StopDateEdit() const { return m_stop.date; }
+    QTimeEdit* StopTimeEdit() const { return m_stop.time; }
+    QLabel* StopActionLabel() const { return m_pStopActionLabel; }
+    QComboBox* StopActionBox() const { return m_pStopAction; }
+    QCheckBox* AutoTurnOnCheck() const { return m_pAutoTurnOn; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;

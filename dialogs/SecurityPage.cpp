@@ -44,6 +44,15 @@ void CSecurityPage::CreateControls()
     layout->addStretch();
 }
 
+QCheckBox* CSecurityPage::CheckOf(int32_t B::*field) const
+{
+    for (size_t i = 0; i < kChecks.size(); ++i) {
+        if (kChecks[i].field == field)
+            return m_pChecks[i];
+    }
+    return nullptr;
+}
+
 bool CSecurityPage::OnInitDialog()
 {
     LoadData();

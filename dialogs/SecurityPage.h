@@ -16,6 +16,9 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    // The check box of that setting, or null.
+    QCheckBox* CheckOf(int32_t CAppSettingsBase::*field) const;
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;

@@ -53,7 +53,7 @@ void CSpeedLimiterPage::CreateControls()
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("带宽使用模式(&B)"), this);
     auto* grid = new QGridLayout(group);
-    QSlider* unlimited = MakeSlider(this, kUnlimitedId);
+    QSlider* unlimited = m_pUnlimited = MakeSlider(this, kUnlimitedId);
     unlimited->setEnabled(false);
     grid->addWidget(MakeLabel(QStringLiteral("无限制(&U)："), unlimited), 0, 0);
     grid->addWidget(unlimited, 0, 1);

@@ -19,6 +19,12 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    // The slider of the unlimited mode, shown and never enabled.
+    QSlider* UnlimitedSlider() const { return m_pUnlimited; }
+    // The high, medium and low modes' sliders and the labels showing their values.
+    const std::array<QSlider*, 3>& Sliders() const { return m_pSliders; }
+    const std::array<QLabel*, 3>& ValueLabels() const { return m_pLabels; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;
@@ -27,6 +33,7 @@ private:
     void UpdateLabels();
 
     // Each limited mode's track bar and the label showing its position.
+    QSlider* m_pUnlimited = nullptr;
     std::array<QSlider*, 3> m_pSliders{};
     std::array<QLabel*, 3> m_pLabels{};
 };

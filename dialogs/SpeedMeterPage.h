@@ -17,6 +17,11 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    QRadioButton* FixedRadio() const { return m_pFixed; }
+    QLineEdit* MaxEdit() const { return m_pMax; }
+    CUpDownCtrl* MaxUpDown() const { return m_pMaxUpDown; }
+    QLabel* UnitLabel() const { return m_pUnit; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;

@@ -23,7 +23,7 @@ CTermsOfUseDialog::CTermsOfUseDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("使用条款"));
     resize(DialogUnitsToPixels(kDialogUnits, font()));
     auto* text = new QPlainTextEdit(Text(), this);
-    text->setObjectName(QStringLiteral("ctl1006"));
+    text->setObjectName(QLatin1String(kTextName));
     MakeReadOnlyField(text);
     text->setFocusPolicy(Qt::ClickFocus);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

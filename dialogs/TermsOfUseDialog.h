@@ -10,6 +10,9 @@ class CTermsOfUseDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The object name of the text.
+    static constexpr char kTextName[] = "ctl1006";
+
     explicit CTermsOfUseDialog(QWidget* parent);
 
     static QString Text();

@@ -16,6 +16,13 @@ public:
     void SetDefaults() override;
     virtual void LoadData();
 
+    QCheckBox* URLMonitorCheck() const { return m_pURLMonitor; }
+    QPlainTextEdit* FileExtensionsEdit() const { return m_pFileExtensions; }
+    QCheckBox* AddUndetectedTypeCheck() const { return m_pAddUndetectedType; }
+    QCheckBox* AddIfShiftKeyPressedCheck() const { return m_pAddIfShiftKeyPressed; }
+    QCheckBox* IgnoreIfCtrlKeyPressedCheck() const { return m_pIgnoreIfCtrlKeyPressed; }
+    QCheckBox* KeepOnTopCheck() const { return m_pKeepOnTop; }
+
 protected:
     void CreateControls() override;
     bool OnInitDialog() override;

@@ -47,7 +47,7 @@ protected:
             inside(*terms);
             QTest::keyClick(terms, Qt::Key_Escape);
         });
-        emit label("ctl1003")->linkActivated(href);
+        emit label(CAboutDialog::kLicenceName)->linkActivated(href);
         QCoreApplication::processEvents(); // the timer must not outlive a link that opened nothing
         return opened;
     }
@@ -68,8 +68,9 @@ protected:
 TEST_F(AboutDialogTest, ShowsTheNameAndVersion)
 {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于 Vandrel"));
-    EXPECT_EQ(label("ctl1000")->text(), QStringLiteral("Vandrel"));
-    EXPECT_TRUE(label("ctl1001")->text().endsWith(QStringLiteral("4.3.0"))) << label("ctl1001")->text().toStdString();
+    EXPECT_EQ(label(CAboutDialog::kProductName)->text(), QStringLiteral("Vandrel"));
+    const QString version = label(CAboutDialog::kVersionName)->text();
+    EXPECT_TRUE(version.endsWith(QStringLiteral("4.3.0"))) << version.toStdString();
     EXPECT_FALSE(label("logo")->pixmap().isNull());
 }
 
@@ -82,7 +83,7 @@ TEST_F(AboutDialogTest, LicenceLinkOpensTheTermsBoxAgainAndAgain)
         EXPECT_TRUE(openTerms(QLatin1String(CAboutDialog::kTermsHref), [&](QDialog& terms) {
             EXPECT_EQ(terms.windowTitle(), QStringLiteral("使用条款"));
             EXPECT_EQ(terms.parentWidget(), &about);
-            auto* text = terms.findChild<QPlainTextEdit*>(QStringLiteral("ctl1006"));
+            auto* text = terms.findChild<QPlainTextEdit*>(QLatin1String(CTermsOfUseDialog::kTextName));
             ASSERT_NE(text, nullptr);
             EXPECT_TRUE(text->isReadOnly());
             EXPECT_FALSE(text->focusPolicy() & Qt::TabFocus);
@@ -96,8 +97,8 @@ TEST_F(AboutDialogTest, LicenceLinkOpensTheTermsBoxAgainAndAgain)
 
 TEST_F(AboutDialogTest, ContactLinkOpensItsUrlOnce)
 {
-    emit label("ctl1004")->linkActivated(QLatin1String(CAboutDialog::kContactUrl));
-    emit label("ctl1004")->linkActivated(QStringLiteral("https://elsewhere.example.org/"));
+    emit label(CAboutDialog::kContactName)->linkActivated(QLatin1String(CAboutDialog::kContactUrl));
+    emit label(CAboutDialog::kContactName)->linkActivated(QStringLiteral("https://elsewhere.example.org/"));
     EXPECT_EQ(spy.opened, QList<QUrl>{QUrl(QLatin1String(CAboutDialog::kContactUrl))});
 }
 

@@ -1,4 +1,3 @@
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
 #include "app/DownloadsFolder.h"
@@ -8,8 +7,10 @@
 #include "dialogs/DownloadAuthorizationPage.h"
 #include "dialogs/DownloadInput.h"
 #include "dialogs/DownloadMorePage.h"
+#include "dialogs/LinkLabel.h"
 #include "dialogs/RememberedAddSettings.h"
 #include "dialogs/TabSheet.h"
+#include "dialogs/UpDownCtrl.h"
 #include "support/FaultServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
@@ -28,18 +29,9 @@
 #include <QTextDocumentFragment>
 
 #include <functional>
+#include <vector>
 
 namespace {
-
-constexpr int IDC_URL = 1002;
-constexpr int IDC_LOCATION = 1003;
-constexpr int IDC_DESCRIPTION = 1009;
-constexpr int IDC_GET_SIZE = 1011;
-constexpr int IDC_GROUP = 1030;
-constexpr int IDC_FROM = 1031;
-constexpr int IDC_TO = 1033;
-constexpr int IDC_STEP = 1035;
-constexpr int IDC_START = 1000;
 
 class AddDownloadPageTest : public UiFixture
 {
@@ -56,16 +48,15 @@ protected:
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
         page = dialog->m_pAddGeneralPage;
-        Combo(IDC_LOCATION)->setEditText(folder);
+        page->LocationBox()->setEditText(folder);
     }
 
-    QComboBox* Combo(int id) const { return FindControl<QComboBox>(page, id); }
-    QLineEdit* Edit(int id) const { return FindControl<QLineEdit>(page, id); }
-    QString SizeText() const
-    {
-        return QTextDocumentFragment::fromHtml(FindControl<QLabel>(page, IDC_GET_SIZE)->text()).toPlainText();
-    }
-    void ClickSize() const { emit FindControl<QLabel>(page, IDC_GET_SIZE)->linkActivated(QStringLiteral("0")); }
+    // The group's numbers.
+    QLineEdit* From() const { return page->GroupEdits()[0]; }
+    QLineEdit* To() const { return page->GroupEdits()[1]; }
+    QLineEdit* Step() const { return page->GroupEdits()[2]; }
+    QString SizeText() const { return QTextDocumentFragment::fromHtml(page->GetSizeLabel()->text()).toPlainText(); }
+    void ClickSize() const { emit page->GetSizeLabel()->linkActivated(QStringLiteral("0")); }
 
     // Start; the refusal's text (empty when accepted), the tab shown during its
     // box and the control focused after it.
@@ -81,7 +72,7 @@ protected:
         prompts.boxes.clear();
         Outcome outcome;
         prompts.during = [&] { outcome.tab = dialog->Tabs()->currentIndex(); };
-        FindControl<QPushButton>(dialog.get(), IDC_START)->click();
+        dialog->StartButton()->click();
         prompts.during = nullptr;
         QCoreApplication::processEvents();
         if (!prompts.boxes.isEmpty()) {
@@ -156,13 +147,19 @@ TEST_F(AddDownloadPageTest, AddressesAreNormalisedOrRefusedOnTheGeneralTab)
         EXPECT_EQ(outcome.icon, MB_ICONWARNING);
         EXPECT_EQ(prompts.boxes[0].caption, QStringLiteral("Vandrel"));
         EXPECT_EQ(outcome.tab, 0);
-        EXPECT_EQ(outcome.focus, Combo(IDC_URL));
+        EXPECT_EQ(outcome.focus, page->UrlBox());
         EXPECT_FALSE(dialog->IsClosed());
     }
 }
 
 TEST_F(AddDownloadPageTest, GroupsNeedAPatternAndCheckedNumbersShownOnTheirTab)
 {
+    // The control a refusal focuses.
+    using Control = QWidget* (*)(const CAddDownloadGeneralPage&);
+    const Control kUrl = [](const CAddDownloadGeneralPage& p) -> QWidget* { return p.UrlBox(); };
+    const Control kFrom = [](const CAddDownloadGeneralPage& p) -> QWidget* { return p.GroupEdits()[0]; };
+    const Control kTo = [](const CAddDownloadGeneralPage& p) -> QWidget* { return p.GroupEdits()[1]; };
+    const Control kStep = [](const CAddDownloadGeneralPage& p) -> QWidget* { return p.GroupEdits()[2]; };
     const struct
     {
         const char* url;
@@ -170,23 +167,23 @@ TEST_F(AddDownloadPageTest, GroupsNeedAPatternAndCheckedNumbersShownOnTheirTab)
         const char* to;
         const char* step;
         const char* message; // null: accepted
-        int focus;
+        Control focus;
     } cases[] = {
-        {"http://h/f$$$.bin", "1", "20", "1", nullptr, 0},
-        {"http://h/f$$$.bin", "40000", "1", "3", nullptr, 0},
-        {"http://h/f$$$.bin", "1", "20", "0", "请输入一个介于 1 和 2147483647 之间的值", IDC_STEP},
-        {"http://h/f$$$.bin", "2147483648", "20", "1", "请输入一个介于 0 和 2147483647 之间的值", IDC_FROM},
-        {"http://h/f$$$.bin", "1", "", "1", "请输入一个介于 0 和 2147483647 之间的值", IDC_TO},
-        {"http://h/f$$$.bin", "1", "2", "4294967297", "请输入一个介于 1 和 2147483647 之间的值", IDC_STEP},
-        {"http://h/f.bin", "1", "20", "1", "URL 中未指定模式。 要使用组下载，您必须指定编号模式。", IDC_URL},
+        {"http://h/f$$$.bin", "1", "20", "1", nullptr, nullptr},
+        {"http://h/f$$$.bin", "40000", "1", "3", nullptr, nullptr},
+        {"http://h/f$$$.bin", "1", "20", "0", "请输入一个介于 1 和 2147483647 之间的值", kStep},
+        {"http://h/f$$$.bin", "2147483648", "20", "1", "请输入一个介于 0 和 2147483647 之间的值", kFrom},
+        {"http://h/f$$$.bin", "1", "", "1", "请输入一个介于 0 和 2147483647 之间的值", kTo},
+        {"http://h/f$$$.bin", "1", "2", "4294967297", "请输入一个介于 1 和 2147483647 之间的值", kStep},
+        {"http://h/f.bin", "1", "20", "1", "URL 中未指定模式。 要使用组下载，您必须指定编号模式。", kUrl},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + "/" + c.to + "/" + c.step);
         Open(QString::fromUtf8(c.url));
-        FindControl<QCheckBox>(page, IDC_GROUP)->click();
-        Edit(IDC_FROM)->setText(QString::fromUtf8(c.from));
-        Edit(IDC_TO)->setText(QString::fromUtf8(c.to));
-        Edit(IDC_STEP)->setText(QString::fromUtf8(c.step));
+        page->GroupCheck()->click();
+        From()->setText(QString::fromUtf8(c.from));
+        To()->setText(QString::fromUtf8(c.to));
+        Step()->setText(QString::fromUtf8(c.step));
         dialog->Tabs()->setCurrentIndex(1);
         const Outcome outcome = Start();
         if (!c.message) {
@@ -197,24 +194,26 @@ TEST_F(AddDownloadPageTest, GroupsNeedAPatternAndCheckedNumbersShownOnTheirTab)
             continue;
         }
         EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
-        EXPECT_EQ(outcome.icon, c.focus == IDC_URL ? MB_ICONWARNING : MB_ICONERROR);
+        EXPECT_EQ(outcome.icon, c.focus == kUrl ? MB_ICONWARNING : MB_ICONERROR);
         EXPECT_EQ(outcome.tab, 0);
-        EXPECT_EQ(outcome.focus, FindControl(page, c.focus));
+        EXPECT_EQ(outcome.focus, c.focus(*page));
     }
 }
 
 TEST_F(AddDownloadPageTest, TheGroupsHintAndNumbersAreUsableOnlyWhileTheGroupIsChecked)
 {
-    // The hint, then each number's label, edit and up-down: from, to, step.
-    const int fields[] = {1040, 1037, 1031, 1032, 1038, 1033, 1034, 1039, 1035, 1036};
     Open(QStringLiteral("http://h/f$.bin"));
-    auto* group = FindControl<QCheckBox>(page, IDC_GROUP);
+    // The hint, then each number's label, edit and up-down: from, to, step.
+    std::vector<QWidget*> fields{page->GroupHint()};
+    for (size_t i = 0; i < page->GroupEdits().size(); ++i)
+        fields.insert(fields.end(), {page->GroupLabels()[i], page->GroupEdits()[i], page->GroupUpDowns()[i]});
+    QCheckBox* group = page->GroupCheck();
     for (const bool checked : {false, true, false}) {
         SCOPED_TRACE(checked);
         if (group->isChecked() != checked)
             group->click();
-        for (int id : fields)
-            EXPECT_EQ(FindControl(page, id)->isEnabled(), checked) << id;
+        for (const QWidget* field : fields)
+            EXPECT_EQ(field->isEnabled(), checked) << field->objectName().toStdString();
     }
 }
 
@@ -222,11 +221,11 @@ TEST_F(AddDownloadPageTest, AGroupWhoseLongestAddressWouldNotFitIsRefused)
 {
     const QString url = QStringLiteral("http://h/$") + QString(kMaxUrlInputLength - 17, u'x');
     Open(url);
-    FindControl<QCheckBox>(page, IDC_GROUP)->click();
-    Edit(IDC_FROM)->setText(QStringLiteral("1"));
-    Edit(IDC_TO)->setText(QStringLiteral("100000000"));
+    page->GroupCheck()->click();
+    From()->setText(QStringLiteral("1"));
+    To()->setText(QStringLiteral("100000000"));
     EXPECT_EQ(Start().message, QStringLiteral("URL 过长。"));
-    Edit(IDC_TO)->setText(QStringLiteral("10000000"));
+    To()->setText(QStringLiteral("10000000"));
     EXPECT_EQ(Start().message, QString());
 }
 
@@ -250,7 +249,7 @@ TEST_F(AddDownloadPageTest, FoldersMustBeExistingAbsoluteDirectoriesWithoutTrail
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.left(60).toStdString());
         Open(QStringLiteral("http://h/a"), c.typed);
-        Edit(IDC_DESCRIPTION)->setText(QStringLiteral("  x  "));
+        page->DescriptionEdit()->setText(QStringLiteral("  x  "));
         dialog->Tabs()->setCurrentIndex(3);
         const Outcome outcome = Start();
         if (!c.message) {
@@ -261,7 +260,7 @@ TEST_F(AddDownloadPageTest, FoldersMustBeExistingAbsoluteDirectoriesWithoutTrail
         }
         EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
         EXPECT_EQ(outcome.tab, 0);
-        EXPECT_EQ(outcome.focus, Combo(IDC_LOCATION));
+        EXPECT_EQ(outcome.focus, page->LocationBox());
     }
 }
 
@@ -308,7 +307,7 @@ TEST_F(AddDownloadPageTest, TheWidthFollowsTheScreenNotTheLongestAddressOrFolder
     EXPECT_LE(dialog->width(), available);
     EXPECT_LE(dialog->sizeHint().width(), available) << "a later fit to the layout would widen it again";
     EXPECT_GE(dialog->width(), dialog->minimumSizeHint().width());
-    EXPECT_EQ(Combo(IDC_URL)->currentText(), longUrl) << "the address is kept whole, only not shown whole";
+    EXPECT_EQ(page->UrlBox()->currentText(), longUrl) << "the address is kept whole, only not shown whole";
 }
 
 TEST_F(AddDownloadPageTest, TheFolderBoxShowsTheFolderOverItsHistoryAndTheBrowserFillsIt)
@@ -321,19 +320,19 @@ TEST_F(AddDownloadPageTest, TheFolderBoxShowsTheFolderOverItsHistoryAndTheBrowse
     AppCore().m_urlsHistory.Add(QStringLiteral("http://h/history"), false);
     Open(QStringLiteral("http://h/opened"), TestEnvironment::root());
     dialog->m_pAddGeneralPage->m_strLocation.clear();
-    QComboBox* location = Combo(IDC_LOCATION);
+    QComboBox* location = page->LocationBox();
     EXPECT_EQ(location->count(), 2);
     EXPECT_EQ(location->itemText(0), QStringLiteral("/new"));
-    EXPECT_EQ(Combo(IDC_URL)->currentText(), QStringLiteral("http://h/opened"));
-    EXPECT_EQ(Combo(IDC_URL)->itemText(0), QStringLiteral("http://h/history"));
+    EXPECT_EQ(page->UrlBox()->currentText(), QStringLiteral("http://h/opened"));
+    EXPECT_EQ(page->UrlBox()->itemText(0), QStringLiteral("http://h/history"));
     EXPECT_FALSE(page->m_bLocationChanged);
     EXPECT_FALSE(page->m_bDescriptionChanged);
 
     prompts.folders = {std::nullopt, QStringLiteral("/picked")};
-    FindControl<QPushButton>(page, 1004)->click();
+    page->BrowseButton()->click();
     EXPECT_EQ(location->currentText(), TestEnvironment::root());
     EXPECT_FALSE(page->m_bLocationChanged);
-    FindControl<QPushButton>(page, 1004)->click();
+    page->BrowseButton()->click();
     ASSERT_EQ(prompts.folderRequests.size(), 2);
     EXPECT_EQ(prompts.folderRequests[0].title, QStringLiteral("请选择下载位置"));
     EXPECT_EQ(prompts.folderRequests[0].initial, TestEnvironment::root());
@@ -399,7 +398,7 @@ TEST_F(AddDownloadPageTest, TheSizeLinkProbesOneAddressAtATimeAndShowsTheAnswer)
     EXPECT_EQ(SizeText(), before);
     EXPECT_TRUE(server.requests().isEmpty());
 
-    Combo(IDC_URL)->setEditText(server.url(QStringLiteral("/f.bin")));
+    page->UrlBox()->setEditText(server.url(QStringLiteral("/f.bin")));
     ClickSize();
     EXPECT_EQ(SizeText(), QStringLiteral("工作中..."));
     ASSERT_TRUE(WaitFor([&] { return SizeText() != QStringLiteral("工作中..."); }));
@@ -410,9 +409,9 @@ TEST_F(AddDownloadPageTest, TheSizeLinkProbesOneAddressAtATimeAndShowsTheAnswer)
 
     // A click while a probe runs only waits for it; an address changed meanwhile
     // is probed once the old answer is in.
-    Combo(IDC_URL)->setEditText(server.url(QStringLiteral("/held")));
+    page->UrlBox()->setEditText(server.url(QStringLiteral("/held")));
     ClickSize();
-    Combo(IDC_URL)->setEditText(server.url(QStringLiteral("/missing")));
+    page->UrlBox()->setEditText(server.url(QStringLiteral("/missing")));
     ClickSize();
     EXPECT_EQ(SizeText(), QStringLiteral("工作中..."));
     EXPECT_TRUE(WaitFor([&] { return server.requests().size() == 2; }));
@@ -421,7 +420,7 @@ TEST_F(AddDownloadPageTest, TheSizeLinkProbesOneAddressAtATimeAndShowsTheAnswer)
     EXPECT_EQ(server.requests().size(), 3);
 
     // Closed while a probe runs: the answer goes nowhere.
-    Combo(IDC_URL)->setEditText(server.url(QStringLiteral("/held")));
+    page->UrlBox()->setEditText(server.url(QStringLiteral("/held")));
     ClickSize();
     EXPECT_TRUE(WaitFor([&] { return server.requests().size() == 4; }));
     const std::weak_ptr<CUrlInfo> probe = page->m_urlInfo;
@@ -449,7 +448,7 @@ TEST_F(AddDownloadPageTest, ARefererIsAnHttpAddressOrNothing)
         SCOPED_TRACE(c.typed.left(40).toStdString());
         Open(QStringLiteral("http://h/a"));
         dialog->Tabs()->setCurrentIndex(3);
-        FindControl<QLineEdit>(dialog->m_pMorePage, 1021)->setText(c.typed);
+        dialog->m_pMorePage->RefererEdit()->setText(c.typed);
         dialog->Tabs()->setCurrentIndex(0);
         const Outcome outcome = Start();
         if (!c.message) {
@@ -458,6 +457,6 @@ TEST_F(AddDownloadPageTest, ARefererIsAnHttpAddressOrNothing)
         }
         EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
         EXPECT_EQ(outcome.tab, 3);
-        EXPECT_EQ(outcome.focus, FindControl(dialog->m_pMorePage, 1021));
+        EXPECT_EQ(outcome.focus, dialog->m_pMorePage->RefererEdit());
     }
 }

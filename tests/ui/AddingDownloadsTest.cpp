@@ -1,4 +1,3 @@
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
 #include "app/VandrelCore.h"
@@ -31,8 +30,10 @@
 
 namespace {
 
-constexpr int IDC_START = 1000;
-constexpr int IDC_LATER = 1001;
+// The add dialog's buttons that confirm it.
+using AddButton = QPushButton* (CAddDownloadDialog::*)() const;
+constexpr AddButton kStart = &CAddDownloadDialog::StartButton;
+constexpr AddButton kLater = &CAddDownloadDialog::LaterButton;
 
 class AddingDownloadsTest : public UiFixture
 {
@@ -66,30 +67,21 @@ protected:
         return dialogs;
     }
 
-    static void Type(CDownloadDialog* dialog, int id, const QString& text)
-    {
-        QWidget* control = FindControl(dialog->m_pAddGeneralPage, id);
-        if (auto* combo = qobject_cast<QComboBox*>(control))
-            combo->setEditText(text);
-        else
-            qobject_cast<QLineEdit*>(control)->setText(text);
-    }
-
     // Opens an add dialog and confirms it with the address, this folder and,
     // for a group, the counter range.
-    void Add(const QString& url, int button, std::optional<std::array<int, 3>> group = std::nullopt)
+    void Add(const QString& url, AddButton button, std::optional<std::array<int, 3>> group = std::nullopt)
     {
         frame->ShowAddDownloadDialog(url, false);
         ASSERT_EQ(OpenDialogs().size(), 1);
         CAddDownloadDialog* dialog = OpenDialogs()[0];
-        Type(dialog, 1003, TestEnvironment::root());
+        CAddDownloadGeneralPage* page = dialog->m_pAddGeneralPage;
+        page->LocationBox()->setEditText(TestEnvironment::root());
         if (group) {
-            FindControl<QCheckBox>(dialog->m_pAddGeneralPage, 1030)->click();
-            Type(dialog, 1031, QString::number((*group)[0]));
-            Type(dialog, 1033, QString::number((*group)[1]));
-            Type(dialog, 1035, QString::number((*group)[2]));
+            page->GroupCheck()->click();
+            for (size_t i = 0; i < group->size(); ++i)
+                page->GroupEdits()[i]->setText(QString::number((*group)[i]));
         }
-        FindControl<QPushButton>(dialog, button)->click();
+        (dialog->*button)()->click();
         ASSERT_TRUE(dialog->IsClosed()) << (prompts.boxes.isEmpty() ? "" : prompts.boxes.last().text.toStdString());
     }
 
@@ -133,7 +125,7 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
         SCOPED_TRACE(c.counters.join(u',').toStdString());
         while (frame->List()->GetItemCount() > 0)
             frame->List()->RemoveItems({0}, false);
-        Add(QStringLiteral("http://127.0.0.1:9/f$$.bin"), IDC_LATER, c.range);
+        Add(QStringLiteral("http://127.0.0.1:9/f$$.bin"), kLater, c.range);
         QStringList expected;
         for (const QString& counter : c.counters)
             expected << QStringLiteral("http://127.0.0.1:9/f%1.bin").arg(counter);
@@ -154,8 +146,8 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
 
 TEST_F(AddingDownloadsTest, ExistingRowsAreSkippedWithOneNoticeForTheWholeGroup)
 {
-    Add(QStringLiteral("http://127.0.0.1:9/F3.bin"), IDC_LATER);
-    Add(QStringLiteral("http://127.0.0.1:9/f$.bin"), IDC_LATER, std::array{1, 5, 1});
+    Add(QStringLiteral("http://127.0.0.1:9/F3.bin"), kLater);
+    Add(QStringLiteral("http://127.0.0.1:9/f$.bin"), kLater, std::array{1, 5, 1});
     EXPECT_EQ(frame->List()->GetItemCount(), 5);
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("您要添加的一个或多个下载已经存在。"));
@@ -180,7 +172,7 @@ TEST_F(AddingDownloadsTest, AnAddressFromTheHistoryIsAskedAboutWithItsNewestDate
     ASSERT_TRUE(AppCore().m_urlsHistory.Load(path));
 
     prompts.answers = {IDCANCEL};
-    Add(QStringLiteral("http://127.0.0.1:9/g$.bin"), IDC_LATER, std::array{1, 3, 1});
+    Add(QStringLiteral("http://127.0.0.1:9/g$.bin"), kLater, std::array{1, 3, 1});
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("您之前似乎在 3/7/2024 处下载过此文件。 你要重新下载吗？"));
     EXPECT_EQ(prompts.boxes[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -191,10 +183,10 @@ TEST_F(AddingDownloadsTest, AnAddressFromTheHistoryIsAskedAboutWithItsNewestDate
 
     // No skips that address only; Yes adds it again.
     prompts.answers = {IDNO};
-    Add(QStringLiteral("http://127.0.0.1:9/g$.bin"), IDC_LATER, std::array{2, 3, 1});
+    Add(QStringLiteral("http://127.0.0.1:9/g$.bin"), kLater, std::array{2, 3, 1});
     EXPECT_EQ(Urls().size(), 2);
     prompts.answers = {IDYES};
-    Add(QStringLiteral("http://127.0.0.1:9/g2.bin"), IDC_LATER);
+    Add(QStringLiteral("http://127.0.0.1:9/g2.bin"), kLater);
     EXPECT_EQ(Urls().size(), 3);
 }
 
@@ -202,7 +194,7 @@ TEST_F(AddingDownloadsTest, StartQueuesBehindTheLimitAndLaterCanFetchInformation
 {
     SettingStore(AppCore().m_settings.ConcurrentDownloads, 1);
     AddRow(*frame, true); // takes the only place
-    Add(QStringLiteral("http://127.0.0.1:9/s.bin"), IDC_START);
+    Add(QStringLiteral("http://127.0.0.1:9/s.bin"), kStart);
     ASSERT_EQ(frame->List()->GetItemCount(), 2);
     const CDownloadItem& started = *frame->List()->GetItem(1);
     EXPECT_TRUE(started.IsQueued());
@@ -270,7 +262,7 @@ TEST_F(AddingDownloadsTest, TheAddCommandTakesOnlyAWebAddressFromTheClipboard)
         ASSERT_EQ(OpenDialogs().size(), 1);
         CAddDownloadDialog* dialog = OpenDialogs()[0];
         EXPECT_EQ(dialog->m_pAddGeneralPage->m_strUrl, QString::fromUtf8(c.prefilled));
-        EXPECT_EQ(FindControl<QComboBox>(dialog->m_pAddGeneralPage, 1002)->currentText(),
+        EXPECT_EQ(dialog->m_pAddGeneralPage->UrlBox()->currentText(),
                   QString::fromUtf8(c.prefilled));
         dialog->reject();
     }
@@ -354,7 +346,7 @@ TEST_F(AddingDownloadsTest, CredentialsInTheAddressAreTheDownloadsAndLeaveTheAdd
         return url.replace(QStringLiteral("://"), QStringLiteral("://") + userInfo + u'@');
     };
 
-    Add(withUserInfo(plainA, QStringLiteral("alice:p%40ss%251")), IDC_START);
+    Add(withUserInfo(plainA, QStringLiteral("alice:p%40ss%251")), kStart);
     RememberedAddSettings& remembered = g_rememberedAddSettings;
     remembered.m_bRemember = true;
     remembered.m_strLocation = TestEnvironment::root();

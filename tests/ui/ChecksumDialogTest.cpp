@@ -49,11 +49,11 @@ protected:
         return dialog.Open(path);
     }
 
-    QLineEdit* file() const { return dialog.findChild<QLineEdit*>(QStringLiteral("ctl1044")); }
-    QComboBox* list() const { return dialog.findChild<QComboBox*>(QStringLiteral("ctl1179")); }
-    QPlainTextEdit* hash() const { return dialog.findChild<QPlainTextEdit*>(QStringLiteral("ctl1178")); }
-    QPushButton* calculate() const { return dialog.findChild<QPushButton*>(QStringLiteral("ctl1177")); }
-    QPushButton* cancel() const { return dialog.findChild<QPushButton*>(QStringLiteral("ctl2")); }
+    QLineEdit* file() const { return dialog.FileEdit(); }
+    QComboBox* list() const { return dialog.AlgorithmBox(); }
+    QPlainTextEdit* hash() const { return dialog.HashEdit(); }
+    QPushButton* calculate() const { return dialog.CalculateButton(); }
+    QPushButton* cancel() const { return dialog.CancelButton(); }
 
     bool idle() const { return list()->isEnabled() && calculate()->isEnabled(); }
 

@@ -168,7 +168,7 @@ TEST_F(DebugDialogTest, RefreshRebuildsAndFindsARemovedRowNoMore)
     dialog->show();
     EXPECT_EQ(cells(*dialog, "Is Scheduled")[0], QStringLiteral("0"));
     item->SetScheduled(true);
-    dialog->findChild<QPushButton*>(QStringLiteral("ctl1183"))->click();
+    dialog->RefreshButton()->click();
     EXPECT_EQ(dialog->List()->topLevelItemCount(), 49);
     EXPECT_EQ(cells(*dialog, "Is Scheduled")[0], QStringLiteral("1"));
 
@@ -195,7 +195,7 @@ TEST_F(DebugDialogTest, EveryValueFitsItsColumnAtTheFontInUse)
     else
         larger.setPixelSize(larger.pixelSize() * 2);
     list->setFont(larger);
-    dialog->findChild<QPushButton*>(QStringLiteral("ctl1183"))->click();
+    dialog->RefreshButton()->click();
     ASSERT_GT(list->topLevelItemCount(), 0);
     // Uncut: as wide as the text at the list's font, and as the cell asks for with its margins.
     for (int row = 0; row < list->topLevelItemCount(); ++row) {

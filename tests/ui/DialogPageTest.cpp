@@ -1,4 +1,3 @@
-#include "ControlLookup.h"
 #include "ScriptedPrompts.h"
 
 #include "dialogs/DialogControls.h"
@@ -26,8 +25,8 @@
 
 namespace {
 
-// A page with an edit (1), a check box (2) and a number edit (3); its SaveData
-// refuses while `refuse` is set, as a failing check does.
+// A page with an edit, a check box and a number edit; its SaveData refuses
+// while `refuse` is set, as a failing check does.
 class TestPage : public CDialogPage
 {
 public:
@@ -39,12 +38,12 @@ public:
         if (!refuse)
             return true;
         AppMessageBox(this, QStringLiteral("refused"), MB_OK | MB_ICONWARNING);
-        return FocusControl(Edit(3));
+        return FocusControl(number);
     }
 
-    QLineEdit* Edit(int id) const { return FindControl<QLineEdit>(this, id); }
-
     QLineEdit* text = nullptr;
+    QCheckBox* check = nullptr;
+    QLineEdit* number = nullptr;
     bool refuse = false;
     int creations = 0;
     int inits = 0;
@@ -55,17 +54,14 @@ protected:
     {
         ++creations;
         auto* layout = new QVBoxLayout(this);
-        for (int id : {1, 3}) {
-            auto* edit = new QLineEdit(this);
-            edit->setObjectName(ctrlName(id));
-            layout->addWidget(edit);
-        }
-        text = Edit(1);
-        auto* check = new QCheckBox(this);
-        check->setObjectName(ctrlName(2));
-        layout->insertWidget(1, check);
-        setTabOrder(Edit(1), check);
-        setTabOrder(check, Edit(3));
+        text = new QLineEdit(this);
+        number = new QLineEdit(this);
+        check = new QCheckBox(this);
+        layout->addWidget(text);
+        layout->addWidget(check);
+        layout->addWidget(number);
+        setTabOrder(text, check);
+        setTabOrder(check, number);
     }
     bool OnInitDialog() override
     {
@@ -147,7 +143,7 @@ TEST(SheetManager, PagesAreBuiltOnFirstShowOnlyAndComeBackShownEnabledAndFocused
     TestPage& first = *host.tabPages[0];
     EXPECT_FALSE(host.tabPages[1]->isCreated());
     EXPECT_FALSE(host.tabPages[2]->isCreated());
-    EXPECT_EQ(QApplication::focusWidget(), first.Edit(1));
+    EXPECT_EQ(QApplication::focusWidget(), first.text);
 
     host.tabs->setCurrentIndex(1);
     EXPECT_TRUE(host.tabPages[1]->isCreated());
@@ -162,7 +158,7 @@ TEST(SheetManager, PagesAreBuiltOnFirstShowOnlyAndComeBackShownEnabledAndFocused
     EXPECT_EQ(first.inits, 1);
     EXPECT_TRUE(first.isVisible());
     EXPECT_TRUE(first.isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), first.Edit(1));
+    EXPECT_EQ(QApplication::focusWidget(), first.text);
     EXPECT_EQ(host.m_pActivePage, &first);
 }
 
@@ -180,10 +176,10 @@ TEST(SheetManager, ARefusedCheckKeepsThePageAndBringsTheFocusToTheFailingControl
     EXPECT_TRUE(page.isVisible());
     EXPECT_TRUE(page.isEnabled());
     EXPECT_EQ(host.m_pActivePage, &page);
-    EXPECT_EQ(page.m_hWndFocusControl, page.Edit(3));
-    EXPECT_EQ(QApplication::focusWidget(), page.Edit(1)); // posted, not yet moved
+    EXPECT_EQ(page.m_hWndFocusControl, page.number);
+    EXPECT_EQ(QApplication::focusWidget(), page.text); // posted, not yet moved
     QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), page.Edit(3));
+    EXPECT_EQ(QApplication::focusWidget(), page.number);
 
     EXPECT_TRUE(host.DeactivatePage(&page, false));
     EXPECT_FALSE(page.isVisible());
@@ -197,14 +193,14 @@ TEST(DialogPage, FocusingNoControlPostsNothingAndRecordsNone)
     host.tabs->Start();
     ShowActive(host);
     TestPage& page = *host.tabPages[0];
-    page.FocusControl(page.Edit(3));
+    page.FocusControl(page.number);
     QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), page.Edit(3));
+    ASSERT_EQ(QApplication::focusWidget(), page.number);
 
     EXPECT_FALSE(page.FocusControl(nullptr));
     EXPECT_EQ(page.m_hWndFocusControl, nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), page.Edit(3));
+    EXPECT_EQ(QApplication::focusWidget(), page.number);
 }
 
 TEST(DialogPage, CheckedNumbersAcceptTheBoundsAndRefuseTheRestWithTheRange)
@@ -242,10 +238,10 @@ TEST(DialogPage, CheckedNumbersAcceptTheBoundsAndRefuseTheRestWithTheRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ScriptedPrompts prompts;
-        page.Edit(1)->setFocus();
-        page.Edit(3)->setText(QString::fromUtf8(c.text));
+        page.text->setFocus();
+        page.number->setText(QString::fromUtf8(c.text));
         int value = -7777;
-        EXPECT_EQ(page.GetDlgItemIntChecked(page.Edit(3), c.minimum, c.maximum, &value, c.isSigned), c.accepted);
+        EXPECT_EQ(page.GetDlgItemIntChecked(page.number, c.minimum, c.maximum, &value, c.isSigned), c.accepted);
         QCoreApplication::processEvents();
         if (c.accepted) {
             EXPECT_EQ(value, c.value);
@@ -257,7 +253,7 @@ TEST(DialogPage, CheckedNumbersAcceptTheBoundsAndRefuseTheRestWithTheRange)
         EXPECT_EQ(prompts.boxes[0].text, QString::fromUtf8(c.message));
         EXPECT_EQ(prompts.boxes[0].caption, QStringLiteral("Vandrel"));
         EXPECT_EQ(prompts.boxes[0].flags & MB_ICONMASK, MB_ICONERROR);
-        EXPECT_EQ(QApplication::focusWidget(), page.Edit(3));
+        EXPECT_EQ(QApplication::focusWidget(), page.number);
     }
 }
 
@@ -272,7 +268,7 @@ TEST(TabSheet, CtrlKeysStepThroughTheTabsWithWrapFromAnyControl)
     press(Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(host.tabs->currentIndex(), 2);
     EXPECT_EQ(host.m_pActivePage, host.tabPages[2]);
-    EXPECT_EQ(QApplication::focusWidget(), host.tabPages[2]->Edit(1));
+    EXPECT_EQ(QApplication::focusWidget(), host.tabPages[2]->text);
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(host.tabs->currentIndex(), 0);
     press(Qt::Key_PageDown, Qt::ControlModifier);
@@ -324,7 +320,7 @@ TEST(TreeSheet, ARefusingPageKeepsTheTreeWhereItIsForMouseKeysAndCode)
         EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{a});
         EXPECT_EQ(host.m_pActivePage, host.pages[0]);
         EXPECT_TRUE(host.pages[0]->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), host.pages[0]->Edit(3));
+        EXPECT_EQ(QApplication::focusWidget(), host.pages[0]->number);
         EXPECT_FALSE(host.pages[2]->isCreated());
     };
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(c).center());
@@ -360,7 +356,7 @@ TEST(DialogPage, LongTextIsTakenWholeAndRefusedWithItsLimit)
     EXPECT_EQ(edit->text(), QStringLiteral("toolong"));
 
     ScriptedPrompts prompts;
-    page.Edit(3)->setFocus();
+    page.number->setFocus();
     EXPECT_TRUE(page.CheckTextLength(edit, 7));
     EXPECT_TRUE(prompts.boxes.isEmpty());
     EXPECT_FALSE(page.CheckTextLength(edit, 6));

@@ -1,4 +1,3 @@
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
 #include "app/SettingsTypes.h"
@@ -577,9 +576,9 @@ TEST_F(DownloadCommandsTest, GroupPropertiesCloseTheRowsDialogsAndApplyOnlyTheCh
             ASSERT_TRUE(group);
             closedFirst = !single || !single->property("visible").toBool();
             // An existing folder, not marked as changed.
-            FindControl<QComboBox>(group->m_pGroupGeneralPage, 1003)->setEditText(folder);
+            group->m_pGroupGeneralPage->LocationBox()->setEditText(folder);
             edit(*group->m_pGroupGeneralPage);
-            FindControl<QPushButton>(group, IDOK)->click();
+            group->OkButton()->click();
             if (group->isVisible())
                 group->reject(); // refused: the test fails below instead of hanging
         });
@@ -589,7 +588,7 @@ TEST_F(DownloadCommandsTest, GroupPropertiesCloseTheRowsDialogsAndApplyOnlyTheCh
         EXPECT_TRUE(prompts.boxes.isEmpty());
     };
     runGroup([](CGroupDownloadGeneralPage& page) {
-        FindControl<QLineEdit>(&page, 1009)->setText(QStringLiteral("group"));
+        page.DescriptionEdit()->setText(QStringLiteral("group"));
     });
     EXPECT_EQ(Item(1)->Dialog(), nullptr);
     std::vector<std::unique_ptr<CDownloadItem>> saved = Autosaved();
@@ -606,7 +605,7 @@ TEST_F(DownloadCommandsTest, GroupPropertiesCloseTheRowsDialogsAndApplyOnlyTheCh
     }
 
     runGroup([&moved](CGroupDownloadGeneralPage& page) {
-        QComboBox* box = FindControl<QComboBox>(&page, 1003);
+        QComboBox* box = page.LocationBox();
         box->setEditText(moved);
         emit box->lineEdit()->textEdited(moved);
     });

@@ -1,4 +1,3 @@
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
 #include "app/VandrelCore.h"
@@ -11,6 +10,7 @@
 #include "dialogs/FixedDownloadGeneralPage.h"
 #include "dialogs/GroupDownloadDialog.h"
 #include "dialogs/GroupDownloadGeneralPage.h"
+#include "dialogs/LinkLabel.h"
 #include "dialogs/RememberedAddSettings.h"
 #include "dialogs/TabSheet.h"
 #include "engine/HttpDownloader.h"
@@ -89,8 +89,6 @@ protected:
         return dialog;
     }
 
-    static QPushButton* Button(const QWidget* dialog, int id) { return FindControl<QPushButton>(dialog, id); }
-
     CMainFrame* frame = nullptr;
     CDownloadItem* item = nullptr;
 };
@@ -103,37 +101,37 @@ TEST_F(DownloadDialogTest, EachTypeHasItsTitleTabsAndButtons)
     EXPECT_EQ(add->objectName(), QStringLiteral("dlg310"));
     EXPECT_EQ(add->windowTitle(), QStringLiteral("添加新的下载"));
     EXPECT_EQ(TabLabels(*add), QString("常规,授权,连接,更多").split(u','));
-    EXPECT_TRUE(Button(add.get(), 1000)->isDefault());
-    EXPECT_TRUE(Button(add.get(), 1001));
-    EXPECT_TRUE(FindControl<QCheckBox>(add.get(), 1130));
+    EXPECT_TRUE(add->StartButton()->isDefault());
+    EXPECT_TRUE(add->LaterButton());
+    EXPECT_TRUE(add->RememberCheck());
     EXPECT_EQ(add->m_pActivePage, add->m_pAddGeneralPage);
 
     CGroupDownloadDialog group(nullptr);
     group.Create();
     EXPECT_EQ(group.windowTitle(), QStringLiteral("下载群组属性"));
     EXPECT_EQ(TabLabels(group), QString("常规,授权,连接,更多").split(u','));
-    EXPECT_TRUE(Button(&group, IDOK)->isDefault());
-    EXPECT_EQ(Button(&group, IDCANCEL)->text(), QStringLiteral("取消"));
+    EXPECT_TRUE(group.OkButton()->isDefault());
+    EXPECT_EQ(group.CancelButton()->text(), QStringLiteral("取消"));
 
     CFixedDownloadDialog* properties = OpenProperties(NeedToPrepare, false);
     EXPECT_EQ(properties->windowTitle(), QStringLiteral("下载属性"));
     EXPECT_EQ(TabLabels(*properties), QString("状态,常规,授权,连接,更多").split(u','));
-    EXPECT_TRUE(Button(properties, IDOK)->isDefault());
-    EXPECT_EQ(Button(properties, IDCANCEL)->text(), QStringLiteral("关闭"));
-    EXPECT_EQ(Button(properties, 1175)->toolTip(), QStringLiteral("开始"));
-    EXPECT_EQ(Button(properties, 1176)->toolTip(), QStringLiteral("暂停"));
+    EXPECT_TRUE(properties->OkButton()->isDefault());
+    EXPECT_EQ(properties->CancelButton()->text(), QStringLiteral("关闭"));
+    EXPECT_EQ(properties->StartButton()->toolTip(), QStringLiteral("开始"));
+    EXPECT_EQ(properties->PauseButton()->toolTip(), QStringLiteral("暂停"));
 }
 
 TEST_F(DownloadDialogTest, CtrlKeysWrapAroundTheTabsWithoutCheckingThePageLeft)
 {
     auto dialog = OpenAdd();
-    FindControl<QComboBox>(dialog->m_pAddGeneralPage, 1003)->setEditText(QStringLiteral("/nonexistent/x"));
-    FindControl<QComboBox>(dialog->m_pAddGeneralPage, 1002)->setFocus();
+    dialog->m_pAddGeneralPage->LocationBox()->setEditText(QStringLiteral("/nonexistent/x"));
+    dialog->m_pAddGeneralPage->UrlBox()->setFocus();
     Key(Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(dialog->Tabs()->currentIndex(), 3);
     EXPECT_TRUE(dialog->m_pMorePage->isVisible());
     EXPECT_TRUE(dialog->m_pMorePage->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), FindControl(dialog->m_pMorePage, 1021));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->m_pMorePage->RefererEdit());
     Key(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(dialog->Tabs()->currentIndex(), 0);
     Key(Qt::Key_PageDown, Qt::ControlModifier);
@@ -147,11 +145,11 @@ TEST_F(DownloadDialogTest, ConfirmingChecksTheGeneralPageBehindAnotherTabAndBrin
 {
     auto dialog = OpenAdd(QStringLiteral("http://h/a.zip"));
     QSignalSpy closed(dialog.get(), &CDownloadDialog::DownloadDialogClosed);
-    FindControl<QComboBox>(dialog->m_pAddGeneralPage, 1003)->setEditText(QStringLiteral("/nonexistent/x"));
+    dialog->m_pAddGeneralPage->LocationBox()->setEditText(QStringLiteral("/nonexistent/x"));
     dialog->Tabs()->setCurrentIndex(3);
     int tabDuringBox = -1;
     prompts.during = [&] { tabDuringBox = dialog->Tabs()->currentIndex(); };
-    Button(dialog.get(), 1000)->click();
+    dialog->StartButton()->click();
 
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("指定的下载位置不存在。"));
@@ -159,7 +157,7 @@ TEST_F(DownloadDialogTest, ConfirmingChecksTheGeneralPageBehindAnotherTabAndBrin
     EXPECT_EQ(prompts.boxes[0].flags & MB_ICONMASK, MB_ICONWARNING);
     EXPECT_EQ(tabDuringBox, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), FindControl(dialog->m_pAddGeneralPage, 1003));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->m_pAddGeneralPage->LocationBox());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(closed.count(), 0);
 }
@@ -186,13 +184,13 @@ TEST_F(DownloadDialogTest, TheRememberFlagFollowsHowTheAddDialogCloses)
         g_rememberedAddSettings.m_bRemember = c.before;
         g_rememberedAddSettings.m_strDescription = QStringLiteral("kept");
         auto dialog = OpenAdd(); // an empty address: start is refused
-        FindControl<QCheckBox>(dialog.get(), 1130)->setChecked(c.checked);
+        dialog->RememberCheck()->setChecked(c.checked);
         if (c.close == Close::Box)
             dialog->close();
         else if (c.close == Close::Esc)
             QTest::keyClick(dialog.get(), Qt::Key_Escape);
         else
-            Button(dialog.get(), 1000)->click();
+            dialog->StartButton()->click();
         EXPECT_EQ(g_rememberedAddSettings.m_bRemember, c.after);
         EXPECT_EQ(g_rememberedAddSettings.m_strDescription, QStringLiteral("kept"));
         EXPECT_EQ(dialog->IsClosed(), c.close != Close::FailedStart);
@@ -208,8 +206,8 @@ TEST_F(DownloadDialogTest, RememberedValuesFillANewDialogAndAreKeptWithoutOpenin
     remembered = {true, TestEnvironment::root(), "d", true, true, "u", "p", Proxy, "http://r/"};
     auto dialog = OpenAdd(QStringLiteral("http://h/a.zip"));
     QSignalSpy closed(dialog.get(), &CDownloadDialog::DownloadDialogClosed);
-    EXPECT_TRUE(FindControl<QCheckBox>(dialog.get(), 1130)->isChecked());
-    Button(dialog.get(), 1001)->click();
+    EXPECT_TRUE(dialog->RememberCheck()->isChecked());
+    dialog->LaterButton()->click();
 
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(dialog->m_nResult, ResultLater);
@@ -226,8 +224,8 @@ TEST_F(DownloadDialogTest, RememberedValuesFillANewDialogAndAreKeptWithoutOpenin
 
     // Start, with a new description remembered.
     auto next = OpenAdd(QStringLiteral("http://h/b.zip"));
-    FindControl<QLineEdit>(next->m_pAddGeneralPage, 1009)->setText(QStringLiteral("  new  "));
-    Button(next.get(), 1000)->click();
+    next->m_pAddGeneralPage->DescriptionEdit()->setText(QStringLiteral("  new  "));
+    next->StartButton()->click();
     EXPECT_EQ(next->m_nResult, ResultStart);
     EXPECT_EQ(remembered.m_strDescription, QStringLiteral("new"));
 }
@@ -239,9 +237,9 @@ TEST_F(DownloadDialogTest, AModalGroupDialogIsLeftToItsCaller)
     CGroupDownloadDialog dialog(frame);
     QObject::connect(&dialog, &CDownloadDialog::DownloadDialogClosed, frame, &CMainFrame::OnDownloadDialogClosed);
     QTimer::singleShot(0, &dialog, [&dialog] {
-        FindControl<QComboBox>(dialog.m_pGroupGeneralPage, 1003)->setEditText(TestEnvironment::root());
-        FindControl<QLineEdit>(dialog.m_pGroupGeneralPage, 1009)->setText(QStringLiteral("x"));
-        Button(&dialog, IDOK)->click();
+        dialog.m_pGroupGeneralPage->LocationBox()->setEditText(TestEnvironment::root());
+        dialog.m_pGroupGeneralPage->DescriptionEdit()->setText(QStringLiteral("x"));
+        dialog.OkButton()->click();
         if (dialog.isVisible())
             dialog.reject();
     });
@@ -258,22 +256,22 @@ TEST_F(DownloadDialogTest, StartAndPauseFollowTheRunningFlagEvenAfterTheStateHas
 {
     CFixedDownloadDialog* dialog = OpenProperties(Transferring, true);
     CHttpDownloader& download = *item->m_pDownloader;
-    EXPECT_TRUE(Button(dialog, 1176)->isEnabled());
-    EXPECT_FALSE(Button(dialog, 1175)->isEnabled());
+    EXPECT_TRUE(dialog->PauseButton()->isEnabled());
+    EXPECT_FALSE(dialog->StartButton()->isEnabled());
     DownloadBuilder(download).SetState(Paused); // the final state is written before the flag clears
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     DownloadBuilder(download).SetRunning(false);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
-    EXPECT_TRUE(Button(dialog, 1175)->isEnabled());
-    EXPECT_FALSE(Button(dialog, 1176)->isEnabled());
+    EXPECT_TRUE(dialog->StartButton()->isEnabled());
+    EXPECT_FALSE(dialog->PauseButton()->isEnabled());
 }
 
 TEST_F(DownloadDialogTest, PauseTakesAnIdleRowOutOfTheQueueAndKeepsTheDialogOpen)
 {
     CFixedDownloadDialog* dialog = OpenProperties(Paused, false);
     item->SetQueued(true);
-    Button(dialog, 1176)->setEnabled(true);
-    Button(dialog, 1176)->click();
+    dialog->PauseButton()->setEnabled(true);
+    dialog->PauseButton()->click();
     EXPECT_FALSE(item->IsQueued());
     EXPECT_EQ(item->m_pDownloader->GetState(), Paused);
     EXPECT_TRUE(dialog->isVisible());
@@ -289,11 +287,11 @@ TEST_F(DownloadDialogTest, OkAppliesTheFolderOnlyToADownloadNotYetPrepared)
         CFixedDownloadDialog* dialog = OpenProperties(state, false);
         const QString before = item->m_pDownloader->GetDownloadLocation();
         dialog->Tabs()->setCurrentIndex(1);
-        auto* box = FindControl<QComboBox>(dialog->m_pFixedGeneralPage, 1003);
+        auto* box = dialog->m_pFixedGeneralPage->LocationBox();
         EXPECT_EQ(box->isEnabled(), state == NeedToPrepare);
         box->setEditText(folder + QStringLiteral("//"));
-        FindControl<QLineEdit>(dialog->m_pFixedGeneralPage, 1009)->setText(QStringLiteral("described"));
-        Button(dialog, IDOK)->click();
+        dialog->m_pFixedGeneralPage->DescriptionEdit()->setText(QStringLiteral("described"));
+        dialog->OkButton()->click();
         EXPECT_TRUE(dialog->IsClosed());
         EXPECT_EQ(item->m_pDownloader->GetDownloadLocation(), state == NeedToPrepare ? folder : before);
         EXPECT_EQ(item->m_pDownloader->GetDescription(), QStringLiteral("described"));
@@ -305,15 +303,17 @@ TEST_F(DownloadDialogTest, OkAppliesTheFolderOnlyToADownloadNotYetPrepared)
 TEST_F(DownloadDialogTest, TabVisitsTheAddPagesControlsInTheirOrder)
 {
     auto dialog = OpenAdd();
-    CDialogPage* page = dialog->m_pAddGeneralPage;
-    FindControl<QCheckBox>(page, 1030)->click(); // the group's fields take the focus too
-    FindControl(page, 1002)->setFocus();
-    QStringList visited;
-    for (int i = 0; i < 12; ++i) {
-        visited << QApplication::focusWidget()->objectName();
+    CAddDownloadGeneralPage* page = dialog->m_pAddGeneralPage;
+    page->GroupCheck()->click(); // the group's fields take the focus too
+    page->UrlBox()->setFocus();
+    const QList<QWidget*> order{page->UrlBox(),        page->GetSizeLabel(),    page->GroupCheck(),
+                                page->GroupEdits()[0], page->GroupEdits()[1],   page->GroupEdits()[2],
+                                page->LocationBox(),   page->BrowseButton(),    page->DescriptionEdit(),
+                                page->GetInfoCheck(),  dialog->Tabs()->tabBar(), dialog->RememberCheck()};
+    QList<QWidget*> visited;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        visited << QApplication::focusWidget();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(visited, QString("id1002,id1011,id1030,id1031,id1033,id1035,id1003,id1004,id1009,id1022,"
-                               "qt_tabwidget_tabbar,id1130")
-                           .split(u','));
+    EXPECT_EQ(visited, order);
 }

@@ -1,4 +1,3 @@
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
 #include "app/VandrelCore.h"
@@ -20,7 +19,6 @@
 
 namespace {
 
-constexpr int kFileNameId = 1044;
 constexpr int kPropertiesGeneralTab = 1;
 const QString kName = QStringLiteral("报告-2024年度.pdf");
 const QString kEscapedPath = QStringLiteral("/%E6%8A%A5%E5%91%8A-2024%E5%B9%B4%E5%BA%A6.pdf");
@@ -76,6 +74,6 @@ TEST_F(DownloadNamesTest, DownloadsAreShownByTheirDecodedNames)
     auto* dialog = qobject_cast<CFixedDownloadDialog*>(item->Dialog());
     ASSERT_TRUE(dialog);
     dialog->Tabs()->setCurrentIndex(kPropertiesGeneralTab);
-    EXPECT_EQ(FindControl<QLineEdit>(dialog->m_pFixedGeneralPage, kFileNameId)->text(), kName);
+    EXPECT_EQ(dialog->m_pFixedGeneralPage->FileNameEdit()->text(), kName);
     dialog->close();
 }

@@ -1,5 +1,11 @@
 #include "OptionsFixture.h"
 
+#include "dialogs/DownloadsAdvancedPage.h"
+#include "dialogs/DownloadsPage.h"
+#include "dialogs/SchedulerPage.h"
+#include "dialogs/SpeedLimiterPage.h"
+#include "dialogs/SpeedMeterPage.h"
+#include "dialogs/UpDownCtrl.h"
 #include "support/QStringPrinter.h"
 
 #include <QAbstractButton>
@@ -44,10 +50,10 @@ TEST_F(DownloadOptionPagesTest, TheDefaultFolderIsTrimmedCutOfItsSlashesAndMustE
         {dl + QStringLiteral("/") + QString(1827, u'x'), "下载位置过长。"},
     };
     Open(OptionsPageDownloads);
-    QWidget* edit = FindControl(dialog->Page(OptionsPageDownloads), 1003);
+    QWidget* edit = Page<CDownloadsPage>()->FolderEdit();
     for (const auto& c : kCases) {
         dialog->m_settings.DefaultDownloadLocation = QStringLiteral("unchanged");
-        SetText(OptionsPageDownloads, 1003, c.typed);
+        SetText(Page<CDownloadsPage>()->FolderEdit(), c.typed);
         EXPECT_EQ(Save(OptionsPageDownloads), !c.message) << c.typed.toStdString();
         if (c.message) {
             EXPECT_EQ(TakeBoxes(), QStringList{QString::fromUtf8(c.message)});
@@ -67,13 +73,13 @@ TEST_F(DownloadOptionPagesTest, DownloadsListsAndNumbersConvertTheirUnits)
     settings.PauseBetweenAttempts = 2500;
     settings.MinSectionSize = 3 << 20;
     Open(OptionsPageDownloads);
-    EXPECT_EQ(Text(OptionsPageDownloads, 1095), QStringLiteral("8"));
-    EXPECT_EQ(Control<QComboBox>(OptionsPageDownloads, 1087)->currentIndex(), -1);
-    EXPECT_EQ(Control<QComboBox>(OptionsPageDownloads, 1090)->count(), 10);
-    EXPECT_EQ(Text(OptionsPageDownloads, 1090), QStringLiteral("3"));
-    EXPECT_EQ(Text(OptionsPageDownloads, 1091), QStringLiteral("2"));
-    EXPECT_EQ(Text(OptionsPageDownloads, 1088), QStringLiteral("3"));
-    SetText(OptionsPageDownloads, 1088, QStringLiteral("5"));
+    EXPECT_EQ(Text(Page<CDownloadsPage>()->ConcurrentBox()), QStringLiteral("8"));
+    EXPECT_EQ(Page<CDownloadsPage>()->SectionsBox()->currentIndex(), -1);
+    EXPECT_EQ(Page<CDownloadsPage>()->AttemptsBox()->count(), 10);
+    EXPECT_EQ(Text(Page<CDownloadsPage>()->AttemptsBox()), QStringLiteral("3"));
+    EXPECT_EQ(Text(Page<CDownloadsPage>()->PauseEdit()), QStringLiteral("2"));
+    EXPECT_EQ(Text(Page<CDownloadsPage>()->MinSectionSizeEdit()), QStringLiteral("3"));
+    SetText(Page<CDownloadsPage>()->MinSectionSizeEdit(), QStringLiteral("5"));
     ASSERT_TRUE(Save(OptionsPageDownloads));
     EXPECT_EQ(dialog->m_settings.ConcurrentDownloads, 8);
     EXPECT_EQ(dialog->m_settings.MaxSectionCountPerDownload, 0) << "no entry: 0, as specified";
@@ -83,18 +89,18 @@ TEST_F(DownloadOptionPagesTest, DownloadsListsAndNumbersConvertTheirUnits)
 
     const struct
     {
-        int id;
+        QLineEdit* (CDownloadsPage::*edit)() const;
         const char* text;
         const char* message;
     } kRefusals[] = {
-        {1088, "1025", "请输入一个介于 1 和 1024 之间的值"},
-        {1088, "0", "请输入一个介于 1 和 1024 之间的值"},
-        {1091, "31", "请输入一个介于 0 和 30 之间的值"},
+        {&CDownloadsPage::MinSectionSizeEdit, "1025", "请输入一个介于 1 和 1024 之间的值"},
+        {&CDownloadsPage::MinSectionSizeEdit, "0", "请输入一个介于 1 和 1024 之间的值"},
+        {&CDownloadsPage::PauseEdit, "31", "请输入一个介于 0 和 30 之间的值"},
     };
     for (const auto& r : kRefusals) {
-        SetText(OptionsPageDownloads, 1088, QStringLiteral("1"));
-        SetText(OptionsPageDownloads, 1091, QStringLiteral("0"));
-        SetText(OptionsPageDownloads, r.id, QString::fromUtf8(r.text));
+        SetText(Page<CDownloadsPage>()->MinSectionSizeEdit(), QStringLiteral("1"));
+        SetText(Page<CDownloadsPage>()->PauseEdit(), QStringLiteral("0"));
+        SetText((Page<CDownloadsPage>()->*r.edit)(), QString::fromUtf8(r.text));
         EXPECT_FALSE(Save(OptionsPageDownloads));
         EXPECT_EQ(TakeBoxes(), QStringList{QString::fromUtf8(r.message)});
     }
@@ -104,13 +110,13 @@ TEST_F(DownloadOptionPagesTest, BrowsePicksTheFolderStartingAtTheTypedOne)
 {
     Open(OptionsPageDownloads);
     const QString typed = QDir::tempPath(); // a folder that exists: one that does not opens the download folder
-    SetText(OptionsPageDownloads, 1003, typed);
+    SetText(Page<CDownloadsPage>()->FolderEdit(), typed);
     prompts.folders = {QStringLiteral("/picked"), std::nullopt};
-    auto* browse = FindControl<QAbstractButton>(dialog->Page(OptionsPageDownloads), 1004);
+    auto* browse = Page<CDownloadsPage>()->BrowseButton();
     browse->click();
-    EXPECT_EQ(Text(OptionsPageDownloads, 1003), QStringLiteral("/picked"));
+    EXPECT_EQ(Text(Page<CDownloadsPage>()->FolderEdit()), QStringLiteral("/picked"));
     browse->click();
-    EXPECT_EQ(Text(OptionsPageDownloads, 1003), QStringLiteral("/picked")) << "Cancel keeps the text";
+    EXPECT_EQ(Text(Page<CDownloadsPage>()->FolderEdit()), QStringLiteral("/picked")) << "Cancel keeps the text";
     ASSERT_EQ(prompts.folderRequests.size(), 2);
     EXPECT_EQ(prompts.folderRequests[0].title, QStringLiteral("请选择下载位置"));
     EXPECT_EQ(prompts.folderRequests[0].initial, typed);
@@ -127,22 +133,22 @@ TEST_F(DownloadOptionPagesTest, TransferSizeListShowsThePrefixEntryAndStoresOnly
     for (const auto& c : kCases) {
         settings.MaxTransferBufferSize = c.bytes;
         Open(OptionsPageDownloadsAdvanced);
-        EXPECT_EQ(Text(OptionsPageDownloadsAdvanced, 1089), QString::fromUtf8(c.shown)) << c.bytes;
+        EXPECT_EQ(Text(Page<CDownloadsAdvancedPage>()->BufferSizeBox()), QString::fromUtf8(c.shown)) << c.bytes;
         EXPECT_TRUE(Ok());
         EXPECT_EQ(dialog->m_settings.MaxTransferBufferSize, c.bytes) << "a visit keeps it";
     }
     settings.UpdateDownloadStubEvery = 52428800;
     Open(OptionsPageDownloadsAdvanced);
-    auto* list = Control<QComboBox>(OptionsPageDownloadsAdvanced, 1089);
+    auto* list = Page<CDownloadsAdvancedPage>()->BufferSizeBox();
     ASSERT_EQ(list->count(), 13);
     EXPECT_EQ(list->itemText(10), QStringLiteral("1024"));
-    EXPECT_EQ(Text(OptionsPageDownloadsAdvanced, 1094), QStringLiteral("50"));
+    EXPECT_EQ(Text(Page<CDownloadsAdvancedPage>()->StubIntervalEdit()), QStringLiteral("50"));
     list->setCurrentIndex(9);
     QTest::keyClick(list, Qt::Key_Down); // the user picks "1024"
-    SetText(OptionsPageDownloadsAdvanced, 1094, QStringLiteral("0"));
+    SetText(Page<CDownloadsAdvancedPage>()->StubIntervalEdit(), QStringLiteral("0"));
     EXPECT_FALSE(Save(OptionsPageDownloadsAdvanced));
     EXPECT_EQ(TakeBoxes(), QStringList{QStringLiteral("请输入一个介于 1 和 1024 之间的值")});
-    SetText(OptionsPageDownloadsAdvanced, 1094, QStringLiteral("1024"));
+    SetText(Page<CDownloadsAdvancedPage>()->StubIntervalEdit(), QStringLiteral("1024"));
     ASSERT_TRUE(Save(OptionsPageDownloadsAdvanced));
     EXPECT_EQ(dialog->m_settings.MaxTransferBufferSize, 1048576);
     EXPECT_EQ(dialog->m_settings.UpdateDownloadStubEvery, 1073741824);
@@ -154,22 +160,21 @@ TEST_F(DownloadOptionPagesTest, SpeedLimiterTrackBarsClampAndTheirLabelsFollow)
     settings.MediumSpeedDelay = 5000;
     settings.LowSpeedDelay = 200;
     Open(OptionsPageSpeedLimiter);
-    QWidget* page = dialog->Page(OptionsPageSpeedLimiter);
-    EXPECT_FALSE(FindControl(page, 1104)->isEnabled());
-    EXPECT_EQ(Control<QSlider>(OptionsPageSpeedLimiter, 1105)->value(), 1);
-    EXPECT_EQ(Text(OptionsPageSpeedLimiter, 1108), QStringLiteral("1"));
-    EXPECT_EQ(Text(OptionsPageSpeedLimiter, 1109), QStringLiteral("1500"));
-    EXPECT_EQ(Text(OptionsPageSpeedLimiter, 1110), QStringLiteral("200"));
-    auto* medium = Control<QSlider>(OptionsPageSpeedLimiter, 1106);
+    EXPECT_FALSE(Page<CSpeedLimiterPage>()->UnlimitedSlider()->isEnabled());
+    EXPECT_EQ(Page<CSpeedLimiterPage>()->Sliders()[0]->value(), 1);
+    EXPECT_EQ(Text(Page<CSpeedLimiterPage>()->ValueLabels()[0]), QStringLiteral("1"));
+    EXPECT_EQ(Text(Page<CSpeedLimiterPage>()->ValueLabels()[1]), QStringLiteral("1500"));
+    EXPECT_EQ(Text(Page<CSpeedLimiterPage>()->ValueLabels()[2]), QStringLiteral("200"));
+    auto* medium = Page<CSpeedLimiterPage>()->Sliders()[1];
     medium->setSliderDown(true);
     medium->setSliderPosition(700); // while dragging
-    EXPECT_EQ(Text(OptionsPageSpeedLimiter, 1109), QStringLiteral("700"));
+    EXPECT_EQ(Text(Page<CSpeedLimiterPage>()->ValueLabels()[1]), QStringLiteral("700"));
     medium->setSliderDown(false);
     ASSERT_TRUE(Save(OptionsPageSpeedLimiter));
     EXPECT_EQ(dialog->m_settings.HighSpeedDelay, 1);
     EXPECT_EQ(dialog->m_settings.MediumSpeedDelay, 700);
     ClickSetDefault();
-    EXPECT_EQ(Text(OptionsPageSpeedLimiter, 1108), QStringLiteral("50"));
+    EXPECT_EQ(Text(Page<CSpeedLimiterPage>()->ValueLabels()[0]), QStringLiteral("50"));
     EXPECT_EQ(dialog->m_settings.MediumSpeedDelay, 100);
 }
 
@@ -192,7 +197,7 @@ TEST_F(DownloadOptionPagesTest, SchedulerRefusesAStopNotAfterTheStartAndNow)
         settings.SchedulerStartTime = c.start;
         settings.SchedulerStopTime = c.stop;
         Open(OptionsPageScheduler);
-        Control<QRadioButton>(OptionsPageScheduler, 1133)->click();
+        Page<CSchedulerPage>()->ScheduledItemsRadio()->click();
         EXPECT_FALSE(Save(OptionsPageScheduler));
         EXPECT_EQ(TakeBoxes(), QStringList{QStringLiteral("停止时间必须大于开始时间和当前时间。")});
         EXPECT_EQ(dialog->m_settings.ScheduleAllItems, 0) << "stored before the check";
@@ -202,7 +207,7 @@ TEST_F(DownloadOptionPagesTest, SchedulerRefusesAStopNotAfterTheStartAndNow)
     settings.SchedulerStartTime = At(2024, 3, 10, 10, 0, 15); // a Sunday
     settings.SchedulerStopTime = At(2024, 3, 10, 23, 59);
     Open(OptionsPageScheduler);
-    Control<QComboBox>(OptionsPageScheduler, 1154)->setCurrentIndex(FinishShutDown);
+    Page<CSchedulerPage>()->StopActionBox()->setCurrentIndex(FinishShutDown);
     ASSERT_TRUE(Save(OptionsPageScheduler));
     const SYSTEMTIME start = dialog->m_settings.SchedulerStartTime;
     EXPECT_EQ(start, At(2024, 3, 10, 10, 0));
@@ -219,17 +224,21 @@ TEST_F(DownloadOptionPagesTest, SchedulerOffStoresOnlyTheSwitchAndTheAutoTurnOn)
     settings.SchedulerStartTime = At(2024, 3, 5, 10, 0);
     settings.SchedulerStopTime = At(2024, 3, 5, 10, 0);
     Open(OptionsPageScheduler);
-    QWidget* page = dialog->Page(OptionsPageScheduler);
-    EXPECT_EQ(Control<QComboBox>(OptionsPageScheduler, 1154)->currentIndex(), -1);
-    EXPECT_EQ(Control<QComboBox>(OptionsPageScheduler, 1154)->itemText(3), QStringLiteral("切换到睡眠模式"));
-    EXPECT_EQ(Control<QDateEdit>(OptionsPageScheduler, 1145)->date(), QDate(2024, 3, 5));
-    EXPECT_EQ(Control<QTimeEdit>(OptionsPageScheduler, 1153)->time(), QTime(10, 0));
-    Control<QCheckBox>(OptionsPageScheduler, 1141)->click();
-    for (int id : {1132, 1133, 1156, 1142, 1143, 1159, 1157, 1145, 1153, 1155, 1154})
-        EXPECT_FALSE(FindControl(page, id)->isEnabled()) << id;
-    EXPECT_TRUE(FindControl(page, 1160)->isEnabled());
-    Control<QCheckBox>(OptionsPageScheduler, 1160)->click();
-    Control<QRadioButton>(OptionsPageScheduler, 1133)->setChecked(true);
+    const CSchedulerPage* page = Page<CSchedulerPage>();
+    EXPECT_EQ(Page<CSchedulerPage>()->StopActionBox()->currentIndex(), -1);
+    EXPECT_EQ(Page<CSchedulerPage>()->StopActionBox()->itemText(3), QStringLiteral("切换到睡眠模式"));
+    EXPECT_EQ(Page<CSchedulerPage>()->StopDateEdit()->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(Page<CSchedulerPage>()->StopTimeEdit()->time(), QTime(10, 0));
+    Page<CSchedulerPage>()->SchedulerOnCheck()->click();
+    const QWidget* const schedule[] = {page->AllItemsRadio(),   page->ScheduledItemsRadio(), page->StartLabel(),
+                                       page->StartDateEdit(),   page->StartTimeEdit(),       page->ActionLabel(),
+                                       page->StopLabel(),       page->StopDateEdit(),        page->StopTimeEdit(),
+                                       page->StopActionLabel(), page->StopActionBox()};
+    for (const QWidget* control : schedule)
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(page->AutoTurnOnCheck()->isEnabled());
+    Page<CSchedulerPage>()->AutoTurnOnCheck()->click();
+    Page<CSchedulerPage>()->ScheduledItemsRadio()->setChecked(true);
 
     ASSERT_TRUE(Save(OptionsPageScheduler)) << "the times are not looked at";
     EXPECT_EQ(dialog->m_settings.SchedulerOn, 0);
@@ -244,23 +253,24 @@ TEST_F(DownloadOptionPagesTest, SpeedMeterFixedScaleIsCheckedOnlyWhenChosen)
     settings.SpeedMeterFixedMax = 0;
     settings.SpeedMeterMax = 104857600;
     Open(OptionsPageSpeedMeter);
-    QWidget* page = dialog->Page(OptionsPageSpeedMeter);
-    EXPECT_EQ(Text(OptionsPageSpeedMeter, 1042), QStringLiteral("100"));
-    for (int id : {1042, 1186, 1188})
-        EXPECT_FALSE(FindControl(page, id)->isEnabled()) << id;
-    SetText(OptionsPageSpeedMeter, 1042, QStringLiteral("0"));
+    const CSpeedMeterPage* page = Page<CSpeedMeterPage>();
+    const QWidget* const fixedMax[] = {page->MaxEdit(), page->MaxUpDown(), page->UnitLabel()};
+    EXPECT_EQ(Text(Page<CSpeedMeterPage>()->MaxEdit()), QStringLiteral("100"));
+    for (const QWidget* control : fixedMax)
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    SetText(Page<CSpeedMeterPage>()->MaxEdit(), QStringLiteral("0"));
     ASSERT_TRUE(Save(OptionsPageSpeedMeter)) << "automatic ignores the number";
     EXPECT_EQ(dialog->m_settings.SpeedMeterMax, 104857600);
 
-    Control<QRadioButton>(OptionsPageSpeedMeter, 1185)->click();
-    for (int id : {1042, 1186, 1188})
-        EXPECT_TRUE(FindControl(page, id)->isEnabled()) << id;
+    Page<CSpeedMeterPage>()->FixedRadio()->click();
+    for (const QWidget* control : fixedMax)
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_FALSE(Save(OptionsPageSpeedMeter));
     EXPECT_EQ(TakeBoxes(), QStringList{QStringLiteral("请输入一个介于 1 和 1024 之间的值")});
     EXPECT_EQ(dialog->m_settings.SpeedMeterFixedMax, 0) << "neither is stored";
 
-    SetText(OptionsPageSpeedMeter, 1042, QStringLiteral("1023"));
-    auto* edit = Control<QLineEdit>(OptionsPageSpeedMeter, 1042);
+    SetText(Page<CSpeedMeterPage>()->MaxEdit(), QStringLiteral("1023"));
+    auto* edit = Page<CSpeedMeterPage>()->MaxEdit();
     QTest::keyClick(edit, Qt::Key_Up);
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(edit->text(), QStringLiteral("1024"));

@@ -1,11 +1,10 @@
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
-#include "dialogs/DialogControls.h"
 #include "dialogs/DownloadAuthorizationPage.h"
 #include "dialogs/DownloadConnectionPage.h"
 #include "dialogs/DownloadMorePage.h"
 #include "dialogs/DownloadStatusPage.h"
+#include "dialogs/ElidedLabel.h"
 #include "dialogs/FixedDownloadDialog.h"
 #include "dialogs/FixedDownloadGeneralPage.h"
 #include "dialogs/SectionBar.h"
@@ -93,17 +92,15 @@ protected:
     }
 
     CFixedDownloadDialog& Dialog() { return *qobject_cast<CFixedDownloadDialog*>(item.Dialog()); }
-    QString Text(int id) { return FindControl<QLabel>(Dialog().m_pStatusPage, id)->text(); }
-    QColor TextColor(int id)
-    {
-        return FindControl<QLabel>(Dialog().m_pStatusPage, id)->palette().color(QPalette::WindowText);
-    }
+    CDownloadStatusPage& Status() { return *Dialog().m_pStatusPage; }
+    static QString Text(const QLabel* label) { return label->text(); }
+    static QColor TextColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
     QString Cell(int row, int column)
     {
-        const QAbstractItemModel* model = FindControl<QTreeView>(Dialog().m_pStatusPage, 1045)->model();
+        const QAbstractItemModel* model = Status().SectionView()->model();
         return model->index(row, column).data().toString();
     }
-    int Rows() { return FindControl<QTreeView>(Dialog().m_pStatusPage, 1045)->model()->rowCount(); }
+    int Rows() { return Status().SectionView()->model()->rowCount(); }
     void Refresh() { Dialog().RefreshFromItem(); }
 
     CDownloadItem item;
@@ -139,39 +136,39 @@ TEST_F(DownloadStatusPageTest, ProgressRateAndTimesFollowTheDownload)
 {
     DownloadBuilder(Download()).SetState(NeedToPrepare);
     Open();
-    EXPECT_EQ(Text(1049), QStringLiteral("-"));
-    EXPECT_EQ(Text(1050), QStringLiteral("--:--:--"));
-    EXPECT_EQ(Text(1048), QStringLiteral("-"));
+    EXPECT_EQ(Text(Status().DownloadedLabel()), QStringLiteral("-"));
+    EXPECT_EQ(Text(Status().ElapsedLabel()), QStringLiteral("--:--:--"));
+    EXPECT_EQ(Text(Status().ErrorLabel()), QStringLiteral("-"));
 
     DownloadBuilder(Download()).SetState(Transferring);
     SetSize(kMiB);
     SetSections({{0, kMiB - 1, kMiB / 2, true, false, Recieving, 1024}, {kMiB, kMiB, kMiB, true, false, Recieving, 512}});
     Refresh();
-    EXPECT_EQ(Text(1049), QStringLiteral("512.00 KB 从 1.00 MB, (50.0%)"));
-    EXPECT_EQ(Text(1053), QStringLiteral("1.50 KB/s"));
+    EXPECT_EQ(Text(Status().DownloadedLabel()), QStringLiteral("512.00 KB 从 1.00 MB, (50.0%)"));
+    EXPECT_EQ(Text(Status().RateLabel()), QStringLiteral("1.50 KB/s"));
 
     SetSize(3000000);
     SetSections({{0, 2999999, 1000000}});
     Refresh();
-    EXPECT_EQ(Text(1049), QStringLiteral("976.56 KB 从 2.86 MB, (33.3%)"));
+    EXPECT_EQ(Text(Status().DownloadedLabel()), QStringLiteral("976.56 KB 从 2.86 MB, (33.3%)"));
 
     SetSize(1000);
     SetSections({{0, 499, 0, true, false, Recieving, 300}, {500, 999, 500, true, false, Recieving, 200}});
     Refresh();
-    EXPECT_EQ(Text(1051), QStringLiteral("0:00:02"));
+    EXPECT_EQ(Text(Status().RemainingLabel()), QStringLiteral("0:00:02"));
 
     DownloadBuilder(Download()).SetState(Paused).SetWholeDownloadTime(90061ull * 10000000ull + 9999999);
     Refresh();
-    EXPECT_EQ(Text(1050), QStringLiteral("25:01:01"));
-    EXPECT_EQ(Text(1053), QStringLiteral("-"));
-    EXPECT_EQ(Text(1051), QStringLiteral("--:--:--"));
+    EXPECT_EQ(Text(Status().ElapsedLabel()), QStringLiteral("25:01:01"));
+    EXPECT_EQ(Text(Status().RateLabel()), QStringLiteral("-"));
+    EXPECT_EQ(Text(Status().RemainingLabel()), QStringLiteral("--:--:--"));
 
     // A finished download whose size the server never told shows what it received.
     for (const int32_t state : {Transferred, Completed}) {
         DownloadBuilder(Download()).SetState(state).SetGotFileSize(0).SetFileSize(0);
         SetSections({{0, 0, 300000, false, false, Unspecified, 0, true}});
         Refresh();
-        EXPECT_EQ(Text(1049), QStringLiteral("292.96 KB"));
+        EXPECT_EQ(Text(Status().DownloadedLabel()), QStringLiteral("292.96 KB"));
     }
 }
 
@@ -179,30 +176,30 @@ TEST_F(DownloadStatusPageTest, StateResumeSupportAndErrorKeepTheirRules)
 {
     DownloadBuilder(Download()).SetState(Completed);
     Open();
-    EXPECT_EQ(TextColor(1058), QColor(67, 145, 35));
+    EXPECT_EQ(TextColor(Status().StateLabel()), QColor(67, 145, 35));
     DownloadBuilder(Download()).SetState(TransferringFailed);
     Refresh();
-    EXPECT_EQ(TextColor(1058), QColor(209, 16, 16));
-    EXPECT_EQ(Text(1054), QStringLiteral("否")); // decided at the first refresh once prepared
+    EXPECT_EQ(TextColor(Status().StateLabel()), QColor(209, 16, 16));
+    EXPECT_EQ(Text(Status().ResumeLabel()), QStringLiteral("否")); // decided at the first refresh once prepared
 
     item.DestroyDialog();
     DownloadBuilder(Download()).SetState(Prepared).SetAcceptRanges(1);
     SetSize(100);
     Open();
-    EXPECT_EQ(Text(1054), QStringLiteral("是"));
-    EXPECT_EQ(TextColor(1054), QColor(67, 145, 35));
+    EXPECT_EQ(Text(Status().ResumeLabel()), QStringLiteral("是"));
+    EXPECT_EQ(TextColor(Status().ResumeLabel()), QColor(67, 145, 35));
     DownloadBuilder(Download()).SetAcceptRanges(0);
     Refresh();
-    EXPECT_EQ(Text(1054), QStringLiteral("是"));
-    EXPECT_EQ(TextColor(1054), QColor(209, 16, 16));
+    EXPECT_EQ(Text(Status().ResumeLabel()), QStringLiteral("是"));
+    EXPECT_EQ(TextColor(Status().ResumeLabel()), QColor(209, 16, 16));
 
     DownloadBuilder(Download()).Error().SetError(TextId::TransferFailed, u"detail");
     Refresh();
-    const QString error = Text(1048);
+    const QString error = Text(Status().ErrorLabel());
     EXPECT_TRUE(error.startsWith(QStringLiteral("传输失败。"))) << error.toStdString();
     DownloadBuilder(Download()).Error().Clear();
     Refresh();
-    EXPECT_EQ(Text(1048), QStringLiteral("-"));
+    EXPECT_EQ(Text(Status().ErrorLabel()), QStringLiteral("-"));
 }
 
 TEST_F(DownloadStatusPageTest, TheSectionTableShowsEachSectionsFigures)
@@ -249,8 +246,8 @@ TEST_F(DownloadStatusPageTest, SectionColumnsAndTheErrorLineFitTheWidthTheyHave)
     DownloadBuilder(Download()).Error().SetError(TextId::TransferFailed, QString(400, u'x'));
     CFixedDownloadDialog& dialog = Open();
     QCoreApplication::processEvents();
-    QTreeView* list = FindControl<QTreeView>(dialog.m_pStatusPage, 1045);
-    auto* error = FindControl<QLabel>(dialog.m_pStatusPage, 1048);
+    QTreeView* list = dialog.m_pStatusPage->SectionView();
+    auto* error = dialog.m_pStatusPage->ErrorLabel();
     const auto expectAllShown = [&](const char* when) {
         const QHeaderView* header = list->header();
         for (int column = 0; column < header->count(); ++column) {
@@ -385,8 +382,8 @@ TEST_F(DownloadStatusPageTest, AFinishedDownloadAfterARestartShowsAFullBarAndNoS
         const QImage image = bar->grab().toImage();
         for (int x = 1; x < image.width() - 1; ++x)
             ASSERT_EQ(image.pixelColor(x, image.height() / 2), complete) << "at " << x << " of " << image.width();
-        EXPECT_FALSE(dialog->findChild<QPushButton*>(ctrlName(CFixedDownloadDialog::IDC_START))->isEnabled());
-        EXPECT_FALSE(dialog->findChild<QPushButton*>(ctrlName(CFixedDownloadDialog::IDC_PAUSE))->isEnabled());
+        EXPECT_FALSE(dialog->StartButton()->isEnabled());
+        EXPECT_FALSE(dialog->PauseButton()->isEnabled());
         loaded->DestroyDialog();
     }
 }
@@ -396,20 +393,20 @@ TEST_F(DownloadStatusPageTest, TheGeneralTabLocksTheFolderOnceTheDownloadIsPrepa
     CFixedDownloadDialog& dialog = Open();
     dialog.Tabs()->setCurrentIndex(1);
     CFixedDownloadGeneralPage* page = dialog.m_pFixedGeneralPage;
-    auto* folder = FindControl<QComboBox>(page, 1003);
+    auto* folder = page->LocationBox();
     EXPECT_TRUE(folder->isEnabled());
-    EXPECT_EQ(FindControl<QLineEdit>(page, 1042)->text(), QStringLiteral("http://h/file.bin"));
+    EXPECT_EQ(page->UrlEdit()->text(), QStringLiteral("http://h/file.bin"));
 
     DownloadBuilder(Download()).SetState(Prepared);
     Download().SetDownloadUrl(QStringLiteral("http://h/real.bin"));
     Download().SetFileTitle(QStringLiteral("real.bin"));
     folder->setEditText(QStringLiteral("/typed"));
     Refresh();
-    EXPECT_EQ(FindControl<QLineEdit>(page, 1174)->text(), QStringLiteral("http://h/real.bin"));
-    EXPECT_EQ(FindControl<QLineEdit>(page, 1044)->text(), QStringLiteral("real.bin"));
+    EXPECT_EQ(page->DownloadUrlEdit()->text(), QStringLiteral("http://h/real.bin"));
+    EXPECT_EQ(page->FileNameEdit()->text(), QStringLiteral("real.bin"));
     EXPECT_EQ(folder->currentText(), TestEnvironment::root());
     EXPECT_FALSE(folder->isEnabled());
-    EXPECT_FALSE(FindControl(page, 1004)->isEnabled());
+    EXPECT_FALSE(page->BrowseButton()->isEnabled());
 
     DownloadBuilder(Download()).SetState(NeedToPrepare);
     Refresh();
@@ -423,16 +420,16 @@ TEST_F(DownloadStatusPageTest, RequestOptionsComeFromTheDownloadAndGoBackWithOk)
     Download().SetReferer(QStringLiteral("ftp://x")); // never checked unless its tab was opened
     CFixedDownloadDialog& dialog = Open();
     dialog.Tabs()->setCurrentIndex(2);
-    auto* use = FindControl<QCheckBox>(dialog.m_pAuthorizationPage, 1010);
+    auto* use = dialog.m_pAuthorizationPage->UseCheck();
     EXPECT_TRUE(use->isChecked());
-    EXPECT_EQ(FindControl<QLineEdit>(dialog.m_pAuthorizationPage, 1012)->text(), QStringLiteral("u"));
+    EXPECT_EQ(dialog.m_pAuthorizationPage->UserEdit()->text(), QStringLiteral("u"));
     EXPECT_FALSE(dialog.m_pAuthorizationPage->m_bChanged);
     use->click();
-    EXPECT_FALSE(FindControl(dialog.m_pAuthorizationPage, 1012)->isEnabled());
+    EXPECT_FALSE(dialog.m_pAuthorizationPage->UserEdit()->isEnabled());
     dialog.Tabs()->setCurrentIndex(3);
-    for (int id : {1171, 1172, 1173})
-        EXPECT_FALSE(FindControl<QRadioButton>(dialog.m_pConnectionPage, id)->isChecked()) << id;
-    FindControl<QPushButton>(&dialog, IDOK)->click();
+    for (const int32_t type : {Preconfig, Direct, Proxy})
+        EXPECT_FALSE(dialog.m_pConnectionPage->ButtonOf(type)->isChecked()) << type;
+    dialog.OkButton()->click();
 
     EXPECT_TRUE(dialog.IsClosed());
     EXPECT_TRUE(prompts.boxes.isEmpty());
@@ -446,14 +443,13 @@ TEST_F(DownloadStatusPageTest, RequestOptionsComeFromTheDownloadAndGoBackWithOk)
 
 TEST_F(DownloadStatusPageTest, EachAccessTypeChecksItsButton)
 {
-    const std::pair<int32_t, int> buttons[] = {{Preconfig, 1171}, {Direct, 1172}, {Proxy, 1173}};
-    for (const auto& [type, id] : buttons) {
+    for (const int32_t type : {Preconfig, Direct, Proxy}) {
         item.DestroyDialog();
         Download().SetAccessType(type);
         CFixedDownloadDialog& next = Open();
         next.Tabs()->setCurrentIndex(3);
-        EXPECT_TRUE(FindControl<QRadioButton>(next.m_pConnectionPage, id)->isChecked()) << id;
-        FindControl<QRadioButton>(next.m_pConnectionPage, 1172)->click();
+        EXPECT_TRUE(next.m_pConnectionPage->ButtonOf(type)->isChecked()) << type;
+        next.m_pConnectionPage->ButtonOf(Direct)->click();
         EXPECT_TRUE(next.m_pConnectionPage->m_bChanged);
         next.m_pConnectionPage->SaveData();
         EXPECT_EQ(next.m_pConnectionPage->m_nAccessType, Direct);

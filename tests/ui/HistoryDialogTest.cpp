@@ -47,14 +47,7 @@ protected:
         ASSERT_TRUE(history.Load(file.fileName()));
     }
 
-    static QTreeWidget* list(const CHistoryDialog& dialog)
-    {
-        return dialog.findChild<QTreeWidget*>(QStringLiteral("ctl1045"));
-    }
-    static QPushButton* button(const CHistoryDialog& dialog, const char* name)
-    {
-        return dialog.findChild<QPushButton*>(QLatin1String(name));
-    }
+    static QTreeWidget* list(const CHistoryDialog& dialog) { return dialog.List(); }
 
     QTemporaryDir m_dir;
     CHistory history;
@@ -84,8 +77,8 @@ TEST_F(HistoryDialogTest, EmptyHistoryShowsNothingAndDeleteAsksNothing)
     CHistoryDialog dialog(history, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("历史记录"));
     EXPECT_EQ(list(dialog)->topLevelItemCount(), 0);
-    EXPECT_FALSE(button(dialog, "ctl1168")->isEnabled());
-    button(dialog, "ctl1167")->click();
+    EXPECT_FALSE(dialog.CopyButton()->isEnabled());
+    dialog.DeleteButton()->click();
     EXPECT_TRUE(prompts.boxes.isEmpty());
 }
 
@@ -156,7 +149,7 @@ TEST_F(HistoryDialogTest, CopyFollowsTheSelectionAndCopiesThatEntry)
 {
     load({{"http://a/1", kToday0905}, {"http://a/2", kToday0800}, {"http://b/1", kYesterday2300}});
     CHistoryDialog dialog(history, nullptr);
-    QPushButton* copy = button(dialog, "ctl1168");
+    QPushButton* copy = dialog.CopyButton();
     EXPECT_FALSE(copy->isEnabled());
     QTreeWidget* tree = list(dialog);
     tree->topLevelItem(0)->child(1)->setSelected(true);
@@ -176,16 +169,16 @@ TEST_F(HistoryDialogTest, DeleteAsksAndClearsTheHistoryOnYesOnly)
     CHistoryDialog dialog(history, nullptr);
     list(dialog)->topLevelItem(0)->child(0)->setSelected(true);
     prompts.answers = {IDNO, IDYES};
-    button(dialog, "ctl1167")->click();
+    dialog.DeleteButton()->click();
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("你确定吗?"));
     EXPECT_EQ(prompts.boxes[0].flags, MB_YESNO | MB_ICONEXCLAMATION);
     EXPECT_EQ(list(dialog)->topLevelItemCount(), 2);
     EXPECT_NE(history.GetItem(0), nullptr);
 
-    button(dialog, "ctl1167")->click();
+    dialog.DeleteButton()->click();
     EXPECT_EQ(list(dialog)->topLevelItemCount(), 0);
-    EXPECT_FALSE(button(dialog, "ctl1168")->isEnabled());
+    EXPECT_FALSE(dialog.CopyButton()->isEnabled());
     QString text;
     EXPECT_FALSE(history.GetText(0, &text));
     EXPECT_EQ(history.GetSize(), 10);

@@ -79,7 +79,7 @@ TEST_F(MainFrameToolsTest, ChecksumIsForExactlyOneCompletedRow)
     EXPECT_TRUE(enabled(ID_DOWNLOAD_CHECKSUM));
     dispatchModal(ID_DOWNLOAD_CHECKSUM, [&](QWidget* modal) {
         EXPECT_EQ(modal, frame->m_dlgChecksum);
-        EXPECT_EQ(frame->m_dlgChecksum->findChild<QLineEdit*>(QStringLiteral("ctl1044"))->text(),
+        EXPECT_EQ(frame->m_dlgChecksum->FileEdit()->text(),
                   QStringLiteral("/tmp/b.bin"));
         // Already open: a second command does nothing.
         frame->OnDownloadChecksum();

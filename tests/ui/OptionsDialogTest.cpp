@@ -1,5 +1,7 @@
 #include "OptionsFixture.h"
 
+#include "dialogs/ConnectionPage.h"
+#include "dialogs/GeneralPage.h"
 #include "dialogs/TreeSheet.h"
 #include "support/QStringPrinter.h"
 
@@ -7,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTest>
@@ -95,7 +98,7 @@ TEST_F(OptionsDialogTest, ARefusedValueKeepsThePageItsItemAndTheFocusAndOkStaysO
 {
     Open(OptionsPageConnection);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    auto* timeout = Control<QLineEdit>(OptionsPageConnection, 1078);
+    auto* timeout = Page<CConnectionPage>()->ConnectTimeoutEdit();
     timeout->clear();
     QTest::keyClicks(timeout, QStringLiteral("60001"));
 
@@ -128,12 +131,12 @@ TEST_F(OptionsDialogTest, APageNeverShownIsNeitherCheckedNorStored)
 TEST_F(OptionsDialogTest, ComingBackToAPageShowsWhatTheUserLeftThere)
 {
     Open(OptionsPageConnection);
-    SetText(OptionsPageConnection, 1075, QStringLiteral("abc"));
+    SetText(Page<CConnectionPage>()->UserAgentBox(), QStringLiteral("abc"));
     ASSERT_TRUE(Select(OptionsPageProxy));
     EXPECT_FALSE(dialog->Page(OptionsPageConnection)->isVisible());
     EXPECT_FALSE(dialog->Page(OptionsPageConnection)->isEnabled());
     ASSERT_TRUE(Select(OptionsPageConnection));
-    EXPECT_EQ(Text(OptionsPageConnection, 1075), QStringLiteral("abc"));
+    EXPECT_EQ(Text(Page<CConnectionPage>()->UserAgentBox()), QStringLiteral("abc"));
     EXPECT_EQ(dialog->m_settings.UserAgent, QStringLiteral("abc")) << "saved when it was left";
 }
 
@@ -143,7 +146,7 @@ TEST_F(OptionsDialogTest, SetToDefaultChangesOnlyTheCopyAndOnlyThePageInFront)
     settings.ConnectRetries = 50;
     Open(OptionsPageGeneral);
     ClickSetDefault();
-    EXPECT_TRUE(Control<QCheckBox>(OptionsPageGeneral, 1063)->isChecked());
+    EXPECT_TRUE(Page<CGeneralPage>()->MinimizeToTrayCheck()->isChecked());
     EXPECT_EQ(dialog->m_settings.MinimizeToTray, 1) << "the copy changes at once";
     EXPECT_EQ(dialog->m_settings.ConnectRetries, 50);
     ASSERT_TRUE(Select(OptionsPageProxy));
@@ -235,5 +238,5 @@ TEST_F(OptionsDialogTest, ArrowKeysInTheTreeChangeThePageAndLeaveTheFocusAndEver
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_TRUE(unvisited.isEmpty()) << unvisited.size() << " controls come after the buttons";
-    EXPECT_EQ(QApplication::focusWidget(), FindControl(dialog.get(), 1117));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->SetDefaultButton());
 }

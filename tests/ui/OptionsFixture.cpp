@@ -33,7 +33,7 @@ COptionsDialog& OptionsFixture::Open(int startPage)
 
 QTreeWidget* OptionsFixture::Tree() const
 {
-    return FindControl<QTreeWidget>(dialog.get(), 1059);
+    return dialog->Tree();
 }
 
 QTreeWidgetItem* OptionsFixture::ItemOf(int page) const
@@ -54,24 +54,23 @@ bool OptionsFixture::Select(int page)
 
 bool OptionsFixture::Ok()
 {
-    FindControl<QPushButton>(dialog.get(), IDOK)->click();
+    dialog->OkButton()->click();
     QApplication::processEvents();
     return dialog->result() == QDialog::Accepted && !dialog->isVisible();
 }
 
 bool OptionsFixture::SetDefaultEnabled() const
 {
-    return FindControl(dialog.get(), 1117)->isEnabled();
+    return dialog->SetDefaultButton()->isEnabled();
 }
 
 void OptionsFixture::ClickSetDefault()
 {
-    FindControl<QPushButton>(dialog.get(), 1117)->click();
+    dialog->SetDefaultButton()->click();
 }
 
-void OptionsFixture::SetText(int page, int id, const QString& text) const
+void OptionsFixture::SetText(QWidget* control, const QString& text)
 {
-    QWidget* control = FindControl(dialog->Page(page), id);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
     else if (auto* combo = qobject_cast<QComboBox*>(control))
@@ -80,10 +79,9 @@ void OptionsFixture::SetText(int page, int id, const QString& text) const
         plain->setPlainText(text);
 }
 
-QString OptionsFixture::Text(int page, int id) const
+QString OptionsFixture::Text(const QWidget* control)
 {
-    QWidget* control = FindControl(dialog->Page(page), id);
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(control))
         return plain->toPlainText();
     return ControlText(control);
 }

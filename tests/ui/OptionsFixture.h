@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
 #include "app/AppSettings.h"
@@ -34,9 +33,18 @@ protected:
     bool SetDefaultEnabled() const;
     void ClickSetDefault();
 
-    template <typename T> T* Control(int page, int id) const { return FindControl<T>(dialog->Page(page), id); }
-    void SetText(int page, int id, const QString& text) const;
-    QString Text(int page, int id) const;
+    // The page of that class; each page has a class of its own.
+    template <typename P> P* Page() const
+    {
+        for (int index = 0; index < kOptionsPageCount; ++index) {
+            if (auto* page = qobject_cast<P*>(dialog->Page(index)))
+                return page;
+        }
+        return nullptr;
+    }
+    // The text of an edit, a combo box's edit or a plain text edit.
+    static void SetText(QWidget* control, const QString& text);
+    static QString Text(const QWidget* control);
 
     // The texts of the boxes shown so far, then forgets them.
     QStringList TakeBoxes();

@@ -1,4 +1,3 @@
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
 #include "app/VandrelCore.h"
@@ -128,7 +127,7 @@ protected:
 
     static QString UrlText(const CAddDownloadDialog* dialog)
     {
-        return FindControl<QComboBox>(dialog->m_pAddGeneralPage, 1002)->currentText();
+        return dialog->m_pAddGeneralPage->UrlBox()->currentText();
     }
 
     CMainFrame* frame;

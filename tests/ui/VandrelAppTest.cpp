@@ -1,10 +1,10 @@
-#include "ControlLookup.h"
 #include "UiFixture.h"
 
 #include "app/VandrelCore.h"
 #include "app/gui/ShellIntegration.h"
 #include "app/gui/SingleInstance.h"
 #include "app/program/VandrelApp.h"
+#include "dialogs/GeneralPage.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/OptionsPageBase.h"
 #include "engine/HttpDownloader.h"
@@ -326,10 +326,10 @@ TEST_F(AppTest, OptionsOkStoresWhatTheUserChangedAndKeepsWhatTheProgramChangedMe
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<COptionsDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
-        FindControl<QCheckBox>(dialog->Page(OptionsPageGeneral), 1063)->setChecked(false);
+        qobject_cast<CGeneralPage*>(dialog->Page(OptionsPageGeneral))->MinimizeToTrayCheck()->setChecked(false);
         SettingStore(AppCore().m_settings.URLMonitor, 0);  // toggled from the tray
         SettingStore(AppCore().m_settings.SchedulerOn, 0); // the scheduler stopped itself
-        FindControl<QPushButton>(dialog, IDOK)->click();
+        dialog->OkButton()->click();
     });
     app->ShowOptionsDialog(OptionsPageGeneral);
     EXPECT_EQ(core.m_settings.MinimizeToTray, 0);
@@ -349,11 +349,11 @@ TEST_F(AppTest, StartAtLoginShowsWhetherTheAutostartEntryIsThereAndTickingItWrit
         QTimer::singleShot(0, [&shown, launchAtStartup] {
             auto* dialog = qobject_cast<COptionsDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
-            auto* box = FindControl<QCheckBox>(dialog->Page(OptionsPageGeneral), 1062);
+            auto* box = qobject_cast<CGeneralPage*>(dialog->Page(OptionsPageGeneral))->LaunchAtStartupCheck();
             shown = box->isChecked();
             if (launchAtStartup)
                 box->setChecked(*launchAtStartup);
-            FindControl<QPushButton>(dialog, IDOK)->click();
+            dialog->OkButton()->click();
         });
         app->ShowOptionsDialog(OptionsPageGeneral);
         return shown;

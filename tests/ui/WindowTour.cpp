@@ -1,5 +1,4 @@
 #include "WindowTour.h"
-#include "ControlLookup.h"
 
 #include "app/History.h"
 #include "app/VandrelCore.h"
@@ -62,7 +61,7 @@ void ShowOptions(WindowTour& tour)
     COptionsDialog dialog(OptionsPageGeneral, nullptr);
     dialog.m_settings = AppCore().m_settings;
     tour.Show(dialog, QStringLiteral("options"));
-    auto* tree = FindControl<QTreeWidget>(&dialog, 1059);
+    auto* tree = dialog.Tree();
     for (int page = 0; page < kOptionsPageCount; ++page) {
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             if (CTreeSheet::PageOf(*it) == dialog.Page(page)) {
