@@ -6,10 +6,10 @@
 #include "app/AppDataFile.h"
 #include "app/VandrelCore.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,17 +81,17 @@ bool UsePrivateHome(const QString& root)
     return true;
 }
 
-int RemoveCompletedRows(CDownloadsView& view)
+int RemoveCompletedRows(CDownloadList& list, CDownloadsView& view)
 {
     // As the command does it: all in one go, without a repaint between.
     std::vector<int> rows;
-    for (int row = 0; row < view.GetItemCount(); ++row) {
-        const CDownloadItem* item = view.GetItem(row);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const CDownloadItem* item = list.GetItem(row);
         if (item && item->m_pDownloader && item->m_pDownloader->GetState() == Completed)
             rows.push_back(row);
     }
     view.setUpdatesEnabled(false);
-    view.RemoveItems(rows, false);
+    list.RemoveItems(rows, false);
     view.setUpdatesEnabled(true);
     return int(rows.size());
 }
@@ -101,6 +101,7 @@ struct Figures
     int rows = 0;
     Span load;
     Span tick;
+    Span tickMoving; // the running transfers move on between the ticks
     Span tickAllSelected;
     Span sort;
     Span sortSlowest;
@@ -119,7 +120,7 @@ QByteArray Field(const char* name, const Span& span)
 
 QByteArray Json(const Figures& f)
 {
-    return "{\"rows\": " + QByteArray::number(f.rows) + Field("load", f.load) + Field("tick", f.tick)
+    return "{\"rows\": " + QByteArray::number(f.rows) + Field("load", f.load) + Field("tick", f.tick) + Field("tick_moving", f.tickMoving)
         + Field("tick_all_selected", f.tickAllSelected)
         + Field("sort_all_columns", f.sort) + Field("sort_slowest_column", f.sortSlowest)
         + Field("remove_completed", f.removeCompleted) + ", \"removed\": " + QByteArray::number(f.removed)
@@ -154,12 +155,17 @@ int Run(int rows, const QString& listPath)
     frame->show();
     QCoreApplication::processEvents();
     CDownloadsView& view = *frame->View();
+    CDownloadList& list = *frame->List();
 
     Figures figures;
     figures.load = Timed([frame] { frame->LoadDownloadList(); });
-    figures.rows = view.GetItemCount();
-    CListBenchRows::MakeLive(view);
+    figures.rows = list.GetItemCount();
+    CListBenchRows::MakeLive(list);
     figures.tick = MedianTick(*frame);
+    figures.tickMoving = Median([frame, &list] {
+        CListBenchRows::Advance(list);
+        frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
+    });
     // The commands' enabling rules read the selection at every tick.
     view.selectAll();
     figures.tickAllSelected = MedianTick(*frame);
@@ -170,11 +176,11 @@ int Run(int rows, const QString& listPath)
         if (span.wall > figures.sortSlowest.wall)
             figures.sortSlowest = span;
     }
-    CListBenchRows::StopLive(view);
+    CListBenchRows::StopLive(list);
     // What every download notice runs: nothing runs or waits, so the pass looks
     // at every row for a queued one.
     figures.queuePass = Median([frame] { frame->ProcessQueue(); });
-    figures.removeCompleted = Timed([&view, &figures] { figures.removed = RemoveCompletedRows(view); });
+    figures.removeCompleted = Timed([&] { figures.removed = RemoveCompletedRows(list, view); });
     bool saved = false;
     figures.save = Timed([&] { saved = frame->ExportList(listPath, true, true); });
     delete frame;

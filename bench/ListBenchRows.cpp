@@ -1,8 +1,8 @@
 #include "ListBenchRows.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadItem.h"
+#include "mainframe/core/DownloadList.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryWriter.h"
 #include "tests/support/DownloadBuilder.h"
@@ -22,6 +22,9 @@ constexpr uint32_t kSectionRate = 512 * 1024;
 constexpr uint64_t kSizeStep = 7'919'003;
 constexpr uint64_t kSizeRange = 5'000'000'000;
 constexpr uint64_t kTicksPerSecond = 10'000'000;
+constexpr uint64_t kAdvanceBytes = 150'000; // about a tick's worth at kSectionRate
+constexpr uint32_t kRateStep = 4096;
+constexpr uint64_t kRateSteps = 16;
 
 const QString kLongText = QStringLiteral("这是一段很长的说明文字，用来检验列表在长文本下的表现；").repeated(30);
 
@@ -127,10 +130,10 @@ bool CListBenchRows::Write(const QString& path, int rows)
     return file.write(archive.data()) == archive.data().size() && file.flush();
 }
 
-void CListBenchRows::MakeLive(CDownloadsView& view)
+void CListBenchRows::MakeLive(CDownloadList& list)
 {
-    for (int row = 0; row < view.GetItemCount(); ++row) {
-        CDownloadItem& item = *view.GetItem(row);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        CDownloadItem& item = *list.GetItem(row);
         CHttpDownloader& download = *item.m_pDownloader;
         // As a run's start would: the list hears of it.
         item.Wake();
@@ -145,10 +148,25 @@ void CListBenchRows::MakeLive(CDownloadsView& view)
     }
 }
 
-void CListBenchRows::StopLive(CDownloadsView& view)
+void CListBenchRows::Advance(CDownloadList& list)
 {
-    for (int row = 0; row < view.GetItemCount(); ++row) {
-        CHttpDownloader& download = *view.GetItem(row)->m_pDownloader;
+    for (int row = 0; row < kRunningRows && row < list.GetItemCount(); ++row) {
+        const CHttpDownloader& download = *list.GetItem(row)->m_pDownloader;
+        const auto lock = download.LockSections();
+        for (const auto& section : download.GetSections(lock)) {
+            const uint64_t next = section->m_nRangeStart + kAdvanceBytes;
+            if (next <= section->m_nRangeEnd)
+                section->m_nRangeStart = next;
+            // A measured rate is never quite the same twice.
+            section->m_nTransferRate = kSectionRate + uint32_t(next / kAdvanceBytes % kRateSteps) * kRateStep;
+        }
+    }
+}
+
+void CListBenchRows::StopLive(CDownloadList& list)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        CHttpDownloader& download = *list.GetItem(row)->m_pDownloader;
         if (download.IsRunning())
             DownloadBuilder(download).SetRunning(false).SetState(Paused);
     }

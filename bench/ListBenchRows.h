@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class CDownloadsView;
+class CDownloadList;
 
 // The rows of the list benchmark: mixed states, Chinese and long texts, every
 // row unique, written through the program's own list writer; and the few rows
@@ -17,7 +17,10 @@ public:
     // Gives the loaded rows the states a stored list cannot keep (paused with
     // progress, failed with an error) and makes the top rows run, without a
     // worker behind them.
-    static void MakeLive(CDownloadsView& view);
+    static void MakeLive(CDownloadList& list);
+    // The running transfers take in some bytes, as their workers would
+    // between two ticks.
+    static void Advance(CDownloadList& list);
     // The rows that run are paused again.
-    static void StopLive(CDownloadsView& view);
+    static void StopLive(CDownloadList& list);
 };

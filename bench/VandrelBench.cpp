@@ -2,9 +2,9 @@
 // one line of JSON, for benchmarks and for checks from outside the code.
 
 #include "BenchOptions.h"
+#include "BenchOwner.h"
 #include "FinalNoticeSink.h"
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "engine/InvalidArgException.h"
 #include "engine/LiveWorkers.h"
@@ -62,9 +62,9 @@ QString AbsolutePath(const QString& path)
 
 // Throws CInvalidArgException for a folder the download cannot take, and what
 // reading a partial file throws.
-std::unique_ptr<CDownloadItem> MakeItem(const CBenchOptions& options)
+std::unique_ptr<CBenchOwner> MakeItem(const CBenchOptions& options)
 {
-    auto item = std::make_unique<CDownloadItem>();
+    auto item = std::make_unique<CBenchOwner>();
     if (options.m_strPartialFile.isNull())
         item->m_pDownloader = new CHttpDownloader(options.m_strUrl, AbsolutePath(options.m_strFolder), item.get());
     else
@@ -95,7 +95,7 @@ int32_t RunToEnd(CHttpDownloader& download, CFinalNoticeSink& sink, const CBench
 
 int Run(const CBenchOptions& options)
 {
-    std::unique_ptr<CDownloadItem> item;
+    std::unique_ptr<CBenchOwner> item;
     try {
         item = MakeItem(options);
     } catch (const CInvalidArgException& error) {
@@ -106,7 +106,7 @@ int Run(const CBenchOptions& options)
         return kExitOtherState;
     }
     CHttpDownloader& download = *item->m_pDownloader;
-    CFinalNoticeSink sink(item->m_nId);
+    CFinalNoticeSink sink(item->NoticeId());
     CDownloadNotifySink::Register(&sink);
     const auto started = std::chrono::steady_clock::now();
     const int32_t state = RunToEnd(download, sink, options);

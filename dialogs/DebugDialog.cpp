@@ -3,9 +3,9 @@
 #include "app/TextFormat.h"
 #include "app/gui/UIFont.h"
 #include "dialogs/DebugListCtrl.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadItem.h"
+#include "mainframe/core/DownloadList.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,8 +50,8 @@ uint64_t Address(const void* pointer)
 
 } // namespace
 
-CDebugDialog::CDebugDialog(uint64_t itemId, CDownloadsView& view, QWidget* parent)
-    : QDialog(parent, Qt::Window), m_nItemId(itemId), m_view(&view), m_list(new CDebugListCtrl(this))
+CDebugDialog::CDebugDialog(uint64_t itemId, const CDownloadList& downloads, QWidget* parent)
+    : QDialog(parent, Qt::Window), m_nItemId(itemId), m_downloads(downloads), m_list(new CDebugListCtrl(this))
 {
     setObjectName(QStringLiteral("DebugDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -90,7 +90,7 @@ void CDebugDialog::FillList()
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
     m_list->m_nIndent = -1;
-    if (const CDownloadItem* item = m_view ? m_view->FindItemById(m_nItemId) : nullptr) {
+    if (const CDownloadItem* item = m_downloads.FindItemById(m_nItemId)) {
         AddItemRows(*item);
         if (item->m_pDownloader)
             AddDownloadRows(*item->m_pDownloader);
@@ -127,7 +127,7 @@ void CDebugDialog::AddDownloadRows(const CHttpDownloader& d)
     Row("File Size").AddUInt64(d.GetFileSize());
     Row("Accept Ranges").AddInt(d.GetAcceptRanges());
     // Pointers at their full width: 32 bits would cut them.
-    Row("Associated Item (ptr)").AddUInt64(Address(d.GetItem()));
+    Row("Associated Item (ptr)").AddUInt64(Address(d.GetOwner()));
     Row("Just Get Info").AddInt(d.GetJustGetInfo());
     Row("Session").AddUInt64(Address(d.GetSession()));
     Row("Error (ptr)").AddUInt64(Address(&d.GetError()));

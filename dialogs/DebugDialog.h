@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 #include <cstdint>
 
 class CDebugListCtrl;
 class CDownloadItem;
-class CDownloadsView;
+class CDownloadList;
 class CHttpDownloader;
 class CSection;
 class QPushButton;
@@ -16,13 +15,13 @@ class QPushButton;
 // row's item, download, error record and sections, rebuilt on Refresh. It keeps
 // the row's id, never its pointer, and finds the row again at every fill, so a
 // deleted row leaves an empty list. It deletes itself when closed and never
-// changes the download.
+// changes the download. The list outlives it.
 class CDebugDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    CDebugDialog(uint64_t itemId, CDownloadsView& view, QWidget* parent);
+    CDebugDialog(uint64_t itemId, const CDownloadList& downloads, QWidget* parent);
 
     void FillList();
     CDebugListCtrl* List() const { return m_list; }
@@ -40,7 +39,7 @@ private:
     CDebugListCtrl& Row(const char* property);
 
     const uint64_t m_nItemId;
-    QPointer<CDownloadsView> m_view;
+    const CDownloadList& m_downloads;
     CDebugListCtrl* m_list;
     QPushButton* m_btnRefresh = nullptr;
 };

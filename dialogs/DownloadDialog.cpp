@@ -12,8 +12,8 @@
 #include "dialogs/FixedDownloadGeneralPage.h"
 #include "dialogs/GroupDownloadGeneralPage.h"
 #include "dialogs/TabSheet.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/QueueTerms.h"
 #include "platform/StringTable.h"
 

@@ -2,8 +2,8 @@
 
 #include "dialogs/DownloadPageHost.h"
 #include "dialogs/ReadOnlyField.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "engine/HttpDownloader.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/DownloadKeyWatch.h"
+#include "engine/DownloadOwner.h"
 #include "engine/HttpAnswer.h"
 #include "engine/InvalidArgException.h"
 #include "engine/OwnFiles.h"
@@ -49,12 +49,12 @@ uint32_t Saturated(uint64_t sum)
 
 } // namespace
 
-CHttpDownloader::CHttpDownloader(QStringView url, QStringView folder, CDownloadItem* item)
+CHttpDownloader::CHttpDownloader(QStringView url, QStringView folder, CDownloadOwner* owner)
 {
     Init();
     m_strUrl = url.toString();
     m_strDownloadLocation = folder.toString();
-    m_pItem = item;
+    m_pOwner = owner;
     if (folder.size() < kMinFolderLength || folder.endsWith(u'/'))
         throw CInvalidArgException("download folder too short or ending in \"/\"");
 }
@@ -69,8 +69,8 @@ void CHttpDownloader::Init()
 
 CHttpDownloader::~CHttpDownloader()
 {
-    if (m_pItem)
-        m_pItem->m_pDownloader = nullptr;
+    if (m_pOwner)
+        m_pOwner->OnDownloadDestroyed();
     CloseSession();
     DeleteSections();
     m_pError.reset();
@@ -151,9 +151,9 @@ void CHttpDownloader::Reset()
         m_strDownloadUrl.clear();
         m_strETag.clear();
     }
-    CDownloadKeyWatch::Post(ItemId());
-    if (m_pItem)
-        m_pItem->Wake();
+    CDownloadKeyWatch::Post(NoticeId());
+    if (m_pOwner)
+        m_pOwner->OnDownloadWoken();
     m_pError->Clear();
     DeleteSections();
     CloseSession();
@@ -217,7 +217,7 @@ void CHttpDownloader::SetDownloadUrl(const QString& url)
         std::lock_guard lock(m_csFields);
         m_strDownloadUrl = url;
     }
-    CDownloadKeyWatch::Post(ItemId());
+    CDownloadKeyWatch::Post(NoticeId());
 }
 
 QString CHttpDownloader::GetFileTitle() const
@@ -244,7 +244,7 @@ void CHttpDownloader::SetLocalFileName(const QString& path)
         std::lock_guard lock(m_csFields);
         m_strLocalFileName = path;
     }
-    CDownloadKeyWatch::Post(ItemId());
+    CDownloadKeyWatch::Post(NoticeId());
 }
 
 SYSTEMTIME CHttpDownloader::GetLastModified() const

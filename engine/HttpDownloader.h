@@ -23,7 +23,7 @@
 
 class BinaryReader;
 class BinaryWriter;
-class CDownloadItem;
+class CDownloadOwner;
 class CUrl;
 struct DownloadStub;
 struct DownloadStubSection;
@@ -41,8 +41,8 @@ public:
 
     // A null url gives an empty URL. Throws CInvalidArgException for a folder of
     // fewer than two units or one that ends in "/".
-    CHttpDownloader(QStringView url, QStringView folder, CDownloadItem* item);
-    // Clears the item's pointer to this download. Never called during a run.
+    CHttpDownloader(QStringView url, QStringView folder, CDownloadOwner* owner);
+    // Tells its owner that it goes. Never called during a run.
     virtual ~CHttpDownloader();
     CHttpDownloader(const CHttpDownloader&) = delete;
     CHttpDownloader& operator=(const CHttpDownloader&) = delete;
@@ -98,7 +98,7 @@ public:
     // Who holds the download, and what its owner chose: the URL, the folder and
     // the time it was added. Workers read the URL and the folder without a lock,
     // so they change only between runs: their setters do nothing during one.
-    CDownloadItem* GetItem() const { return m_pItem; } // not owned
+    CDownloadOwner* GetOwner() const { return m_pOwner; } // not owned
     const SYSTEMTIME& GetTimeAdded() const { return m_timeAdded; } // local
     const QString& GetUrl() const { return m_strUrl; } // as the user entered it
     void SetUrl(const QString& url);
@@ -160,11 +160,11 @@ public:
     // Reads one list record. Throws CArchiveException when the record is cut
     // short or a text count lies outside 0 to kMaxStoredTextLength; a partial
     // file that cannot be used is recorded in the error record instead.
-    CHttpDownloader(BinaryReader& archive, CDownloadItem* item);
+    CHttpDownloader(BinaryReader& archive, CDownloadOwner* owner);
     // A paused download from a partial file alone. Throws CInvalidArgException
     // for a null path or one without "/", and what ReadDownloadStub throws;
     // CHttpDownloaderException also for a stub without a usable URL.
-    CHttpDownloader(const QString& partialFile, CDownloadItem* item);
+    CHttpDownloader(const QString& partialFile, CDownloadOwner* owner);
     // Appends the list record. Throws CArchiveException, writing nothing, when a
     // text is longer than any list record may hold.
     void Serialize(BinaryWriter& archive) const;
@@ -300,10 +300,10 @@ private:
     void EndInfoRun();
     void FailRun() noexcept;
     void RecordOutOfMemory() noexcept;
-    uint64_t ItemId() const;
+    uint64_t NoticeId() const;
 
     // Set by the constructors.
-    CDownloadItem* m_pItem = nullptr;
+    CDownloadOwner* m_pOwner = nullptr;
     // The owner's; the URL and the folder change only between runs.
     SYSTEMTIME m_timeAdded;
     QString m_strUrl;

@@ -139,10 +139,10 @@ void CHttpDownloader::RestoreProgress()
     }
 }
 
-CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadItem* item)
+CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadOwner* owner)
 {
     Init();
-    m_pItem = item;
+    m_pOwner = owner;
     ReadRecord(archive);
     if (m_nState == Completed)
         return;
@@ -150,10 +150,10 @@ CHttpDownloader::CHttpDownloader(BinaryReader& archive, CDownloadItem* item)
     RestoreProgress();
 }
 
-CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadItem* item)
+CHttpDownloader::CHttpDownloader(const QString& partialFile, CDownloadOwner* owner)
 {
     Init();
-    m_pItem = item;
+    m_pOwner = owner;
     const qsizetype slash = partialFile.lastIndexOf(u'/');
     if (partialFile.isNull() || slash < 0)
         throw CInvalidArgException("partial file path null or without \"/\"");

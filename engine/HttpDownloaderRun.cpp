@@ -1,7 +1,7 @@
 #include "engine/HttpDownloader.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/DownloadNotifySink.h"
+#include "engine/DownloadOwner.h"
 #include "engine/DownloadStub.h"
 #include "engine/InvalidArgException.h"
 #include "engine/LiveWorkers.h"
@@ -18,8 +18,8 @@ void CHttpDownloader::Start(bool justGetInfo)
     if (m_bIsRunning || m_nState == Completed)
         return;
     m_bIsRunning = 1;
-    if (m_pItem)
-        m_pItem->Wake();
+    if (m_pOwner)
+        m_pOwner->OnDownloadWoken();
     if (!IsResumable())
         m_nState = NeedToPrepare;
     m_pError->Clear();
@@ -168,7 +168,7 @@ void CHttpDownloader::AllocateStep()
     switch (AllocateFile()) {
     case StepOk:
         SetRunState(FileAllocated);
-        CDownloadNotifySink::Post(ItemId(), FileAllocated);
+        CDownloadNotifySink::Post(NoticeId(), FileAllocated);
         break;
     case StepStopped:
         DeleteSections();
@@ -335,7 +335,7 @@ void CHttpDownloader::EndRun()
         EndInfoRun();
         return;
     }
-    const uint64_t item = ItemId();
+    const uint64_t id = NoticeId(); // read now: once the run ends, the download and its owner may go
     int32_t state = NeedToPrepare;
     {
         std::unique_lock lock(m_csState);
@@ -358,7 +358,7 @@ void CHttpDownloader::EndRun()
     }
     // The user interface may start, reset or delete the download from here on.
     m_bIsRunning = 0;
-    CDownloadNotifySink::Post(item, state);
+    CDownloadNotifySink::Post(id, state);
 }
 
 // Posts nothing and adds no time. A pause that came after preparing settled
@@ -469,9 +469,9 @@ bool CHttpDownloader::ClaimWholeBody(int32_t section)
     return m_nWholeBodySection.compare_exchange_strong(taker, section) || taker == section;
 }
 
-uint64_t CHttpDownloader::ItemId() const
+uint64_t CHttpDownloader::NoticeId() const
 {
-    return m_pItem ? m_pItem->m_nId : 0;
+    return m_pOwner ? m_pOwner->NoticeId() : 0;
 }
 
 void CHttpDownloader::CreateSections()

@@ -6,16 +6,14 @@
 #include "app/gui/AppBitmaps.h"
 #include "app/gui/ColorRef.h"
 #include "app/gui/Prompts.h"
-#include "engine/DownloadItem.h"
 #include "engine/DownloadStub.h"
 #include "engine/HttpDownloader.h"
-#include "engine/OwnFiles.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsDelegate.h"
 #include "mainframe/core/DownloadFigures.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/StateColors.h"
-#include "platform/RemoveFile.h"
 #include "platform/StringTable.h"
 
 #include <QContextMenuEvent>
@@ -23,10 +21,8 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
-#include <QRegion>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -181,8 +177,8 @@ QMenu* BuildMenu(const char* name, const std::vector<MenuItem>& items, CCommandT
 
 } // namespace
 
-CDownloadsView::CDownloadsView(CCommandTable& commands, QWidget* parent)
-    : CListCtrlEx(kColumnCount, parent), m_delegate(new CDownloadsDelegate(*this))
+CDownloadsView::CDownloadsView(CDownloadList& list, CCommandTable& commands, QWidget* parent)
+    : CListCtrlEx(kColumnCount, parent), m_list(list), m_delegate(new CDownloadsDelegate(*this))
 {
     setItemDelegate(m_delegate);
     header()->setSectionsMovable(true);
@@ -194,14 +190,37 @@ CDownloadsView::CDownloadsView(CCommandTable& commands, QWidget* parent)
     RegisterCommands(commands);
     CreateMenus(commands);
     connect(this, &CListCtrlEx::ColumnClicked, this, &CDownloadsView::OnColumnClick);
+    if (m_list.GetItemCount() > 0)
+        OnRowsAppended(0, m_list.GetItemCount() - 1);
+    m_list.SetObserver(this);
+    m_list.SetSelection([this] { return GetSelectedRows(); });
 }
 
 CDownloadsView::~CDownloadsView()
 {
-    DeleteAllItems(); // no row may point at a deleted item
-    for (CDownloadItem* item : m_listItems)
-        delete item;
-    m_listItems.clear();
+    m_list.SetObserver(nullptr);
+    m_list.SetSelection({});
+}
+
+void CDownloadsView::OnRowsAppended(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        InsertItem(row, reinterpret_cast<quintptr>(m_list.GetItem(row)));
+}
+
+void CDownloadsView::OnRowsRemoved(const std::vector<int>& rows)
+{
+    DeleteItems(rows);
+}
+
+void CDownloadsView::OnRowsChanged(const std::vector<int>& rows)
+{
+    RowsChanged(rows);
+}
+
+void CDownloadsView::OnItemsReordered(const std::vector<int>& order)
+{
+    m_list.Reorder(order);
 }
 
 void CDownloadsView::RegisterCommands(CCommandTable& commands)
@@ -291,164 +310,6 @@ void CDownloadsView::GetColumnInfo(int columnId, QString& title, int& format, in
 bool CDownloadsView::CanHideColumn(int columnId) const
 {
     return columnId != ColumnFileName && columnId != ColumnStatus;
-}
-
-int CDownloadsView::AddItem(CDownloadItem* item)
-{
-    m_listItems.push_back(item);
-    item->m_pos = std::prev(m_listItems.end());
-    const int row = GetItemCount();
-    InsertItem(row, quintptr(item));
-    return row;
-}
-
-CDownloadItem* CDownloadsView::GetItem(int row) const
-{
-    return reinterpret_cast<CDownloadItem*>(GetItemData(row));
-}
-
-CDownloadItem* CDownloadsView::FindItemById(uint64_t id) const
-{
-    return m_keys.FindById(id);
-}
-
-bool CDownloadsView::FindItem(const QString& url, const QString& downloadUrl, const QString& path) const
-{
-    return m_keys.Contains(url, downloadUrl, path);
-}
-
-void CDownloadsView::OnItemInserted(quintptr data)
-{
-    if (CDownloadItem* item = reinterpret_cast<CDownloadItem*>(data)) {
-        m_keys.Insert(item);
-        m_tally.Insert(*item);
-    }
-}
-
-void CDownloadsView::OnItemRemoving(quintptr data)
-{
-    if (CDownloadItem* item = reinterpret_cast<CDownloadItem*>(data)) {
-        m_keys.Erase(item);
-        m_tally.Remove(*item);
-    }
-    // A new item at the same address must not pass for this one.
-    m_shownRows.erase(data);
-}
-
-CDownloadsView::RowTally CDownloadsView::TallyRows() const
-{
-    return m_tally.Take(GetItemCount());
-}
-
-void CDownloadsView::RemoveItem(int row, bool deleteFile)
-{
-    if (row < 0 || row >= GetItemCount())
-        return;
-    CDownloadItem* item = GetItem(row);
-    if (!item)
-        return;
-    if (deleteFile)
-        DeleteOwnFile(*item);
-    // The row goes first, so that nothing can paint it from a deleted item.
-    DeleteItem(row);
-    DestroyItem(item);
-}
-
-void CDownloadsView::RemoveItems(const std::vector<int>& rows, bool deleteFile)
-{
-    std::vector<int> going;
-    std::vector<CDownloadItem*> items;
-    for (int row : rows) {
-        CDownloadItem* item = row >= 0 && row < GetItemCount() ? GetItem(row) : nullptr;
-        if (!item)
-            continue;
-        if (deleteFile)
-            DeleteOwnFile(*item);
-        going.push_back(row);
-        items.push_back(item);
-    }
-    DeleteItems(going);
-    for (CDownloadItem* item : items)
-        DestroyItem(item);
-}
-
-void CDownloadsView::DeleteOwnFile(const CDownloadItem& item)
-{
-    if (!item.m_pDownloader)
-        return;
-    // Only the download's own file: a damaged or crafted list could name any
-    // file of the user.
-    const CHttpDownloader& download = *item.m_pDownloader;
-    const QString file = OwnFilePath(download.GetLocalFileName(), download.GetDownloadLocation(),
-                                     download.GetFileTitle());
-    if (!file.isEmpty())
-        RemoveFile(file);
-}
-
-void CDownloadsView::DestroyItem(CDownloadItem* item)
-{
-    m_listItems.erase(item->m_pos);
-    delete item; // with its dialog and its download
-}
-
-std::vector<CDownloadItem*> CDownloadsView::TakeRunningItems()
-{
-    std::vector<CDownloadItem*> running;
-    for (auto it = m_listItems.begin(); it != m_listItems.end();) {
-        if ((*it)->m_pDownloader && (*it)->m_pDownloader->IsRunning()) {
-            (*it)->SetWatch(nullptr); // the item outlives the view
-            running.push_back(*it);
-            it = m_listItems.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return running;
-}
-
-void CDownloadsView::RepaintChangedRows()
-{
-    std::unordered_map<quintptr, std::vector<QVariant>> shown;
-    const QRect area = viewport()->rect();
-    const QModelIndex top = indexAt(area.topLeft());
-    if (!isVisible() || !updatesEnabled() || !top.isValid()) {
-        m_shownRows.clear();
-        return;
-    }
-    const QModelIndex bottom = indexAt(QPoint(0, area.bottom()));
-    const int last = bottom.isValid() ? bottom.row() : GetItemCount() - 1;
-    QRegion changed;
-    for (int row = top.row(); row <= last; ++row) {
-        const quintptr data = GetItemData(row);
-        std::vector<QVariant> values = ShownValues(data);
-        const auto before = m_shownRows.find(data);
-        const bool marquee = GetCellData(data, ColumnCompleted, BarModeRole).toInt() == BarMarquee;
-        if (marquee || before == m_shownRows.end() || before->second != values)
-            changed += RowRect(row);
-        shown.emplace(data, std::move(values));
-    }
-    m_shownRows.swap(shown);
-    // At once, so that the screen shows what was just compared.
-    if (!changed.isEmpty())
-        viewport()->repaint(changed);
-}
-
-std::vector<QVariant> CDownloadsView::ShownValues(quintptr data) const
-{
-    static constexpr int kRoles[] = {Qt::DisplayRole, Qt::ForegroundRole};
-    static constexpr int kBarRoles[] = {BarModeRole, BarPercentRole, BarColorRole};
-    std::vector<QVariant> values{GetCellData(data, ColumnFileName, StateImageRole)};
-    for (int id = 0; id < kColumnCount; ++id) {
-        if (!IsColumnVisible(id))
-            continue;
-        for (int role : kRoles)
-            values.push_back(GetCellData(data, id, role));
-        if (id == ColumnCompleted) {
-            for (int role : kBarRoles)
-                values.push_back(GetCellData(data, id, role));
-        }
-    }
-    return values;
 }
 
 void CDownloadsView::OnToggleColumn(int command)

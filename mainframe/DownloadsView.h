@@ -1,13 +1,9 @@
 #pragma once
 
-#include "mainframe/ItemKeyIndex.h"
 #include "mainframe/ListCtrlEx.h"
-#include "mainframe/RowTally.h"
-#include "mainframe/core/DownloadRows.h"
+#include "mainframe/core/DownloadList.h"
 
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 #include <vector>
 
 class CCommandTable;
@@ -17,13 +13,13 @@ class CHttpDownloader;
 class QMenu;
 struct CmdUI;
 
-// The main window's list of downloads: one row per CDownloadItem, in queue
-// order, with 17 columns made from the live download at every repaint, the
-// completed column's progress bar, state colours and icons, and the context
-// menus of the rows, the empty area and the header. The view owns every item
-// and, through it, every download; it reads the downloads and never changes them.
-// The queue and the list files know it only as the rows.
-class CDownloadsView : public CListCtrlEx, public CDownloadRows
+// The main window's view of the downloads list: one row per row of the list,
+// in its order, with 17 columns made from the live download at every repaint,
+// the completed column's progress bar, state colours and icons, and the context
+// menus of the rows, the empty area and the header. It repaints what the list
+// tells it changed, gives the list its selection and takes the user's sorts and
+// moves to it; it reads the downloads and never changes them.
+class CDownloadsView : public CListCtrlEx, private CDownloadList::Observer
 {
     Q_OBJECT
 
@@ -68,40 +64,15 @@ public:
         BarMarquee, // the moving block of a size not known yet
     };
 
-    // Shows the 17 columns at their defaults and registers the view's commands
-    // (columns, fit, reset, grid lines).
-    CDownloadsView(CCommandTable& commands, QWidget* parent = nullptr);
-    // Destroys every item of m_listItems with its download and dialog; the frame
-    // takes the running ones out first.
+    // Shows the list's rows and the 17 columns at their defaults, and registers
+    // the view's commands (columns, fit, reset, grid lines). The list outlives
+    // the view.
+    CDownloadsView(CDownloadList& list, CCommandTable& commands, QWidget* parent = nullptr);
     ~CDownloadsView() override;
 
-    int GetItemCount() const final { return CListCtrlEx::GetItemCount(); }
-    std::vector<int> GetSelectedRows() const final { return CListCtrlEx::GetSelectedRows(); }
-    // Appends the item to m_listItems and as the last row; returns the row.
-    int AddItem(CDownloadItem* item) final;
-    CDownloadItem* GetItem(int row) const final;
-    CDownloadItem* FindItemById(uint64_t id) const;
-    bool FindItem(const QString& url, const QString& downloadUrl, const QString& path) const final;
-    using RowTally = ::RowTally;
-    // The rows at rest are counted once; the others are read at every call.
-    RowTally TallyRows() const;
-    // Removes the row and destroys its item. With deleteFile, the row's own file
-    // in its download folder is deleted first, if it exists. The caller makes
-    // sure that the download does not run.
-    void RemoveItem(int row, bool deleteFile);
-    // RemoveItem for each of the rows (ascending, no repeats), in one pass over
-    // the list however many rows go.
-    void RemoveItems(const std::vector<int>& rows, bool deleteFile);
-    // Takes the items whose download still runs out of m_listItems, so that the
-    // destructor leaves them alone; their rows stay.
-    std::vector<CDownloadItem*> TakeRunningItems();
-
-    // The refresh tick's step of the moving block; the caller repaints.
+    // The refresh tick's step of the moving block, whose rows the list tells
+    // of as changed.
     void AdvanceMarquee() { ++m_nMarqueeTick; }
-    // The refresh tick's repaint: only the rows on show whose shown values
-    // changed since the last tick, and those with a moving block. The rows out
-    // of sight are not looked at; they are made afresh when they come in.
-    void RepaintChangedRows();
 
     void OnToggleColumn(int command);
     void OnUpdateToggleColumn(int command, CmdUI& ui) const;
@@ -112,15 +83,13 @@ public:
     void OnColumnClick(int columnId);
 
     int32_t m_nMarqueeTick = 0;
-    std::list<CDownloadItem*> m_listItems; // in the order of adding
 
 protected:
     QVariant GetCellData(quintptr item, int columnId, int role) const override;
     SortKey GetSortKey(quintptr item, int columnId) const override;
     void GetColumnInfo(int columnId, QString& title, int& format, int& width) const override;
     bool CanHideColumn(int columnId) const override;
-    void OnItemInserted(quintptr data) override;
-    void OnItemRemoving(quintptr data) override;
+    void OnItemsReordered(const std::vector<int>& order) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // The faint logo while the list is empty.
     void paintEvent(QPaintEvent* event) override;
@@ -137,19 +106,11 @@ private:
     int KeyboardMenuRow() const;
     // The lower-left corner, one pixel down, of the row's bounds on show, on the screen.
     QPoint BelowRow(int row) const;
-    // What the row shows in its visible columns, as the delegate paints it.
-    std::vector<QVariant> ShownValues(quintptr data) const;
-    // The download's own file in its download folder, if it exists.
-    static void DeleteOwnFile(const CDownloadItem& item);
-    // Out of m_listItems, and destroyed with its dialog and its download.
-    void DestroyItem(CDownloadItem* item);
+    void OnRowsAppended(int first, int last) override;
+    void OnRowsRemoved(const std::vector<int>& rows) override;
+    void OnRowsChanged(const std::vector<int>& rows) override;
 
-    // Mutable: a lookup first takes in the changes the engine told it of.
-    mutable CItemKeyIndex m_keys;
-    // Mutable: a tally puts the rows it finds resting to rest.
-    mutable CRowTally m_tally;
-    // What each row on show showed at the last tick.
-    std::unordered_map<quintptr, std::vector<QVariant>> m_shownRows;
+    CDownloadList& m_list;
     CDownloadsDelegate* m_delegate;
     QMenu* m_menuHeader;  // 348
     QMenu* m_menuItem;    // 332

@@ -1,6 +1,6 @@
 #include "mainframe/ListCtrlEx.h"
 
-#include "mainframe/CaseFold.h"
+#include "mainframe/core/CaseFold.h"
 #include "mainframe/ListModel.h"
 #include "platform/BinaryReader.h"
 #include "platform/BinaryWriter.h"
@@ -103,12 +103,10 @@ quintptr CListCtrlEx::GetItemData(int row) const
 void CListCtrlEx::InsertItem(int row, quintptr data)
 {
     m_model->InsertRow(row, data);
-    OnItemInserted(data);
 }
 
 void CListCtrlEx::DeleteItem(int row)
 {
-    OnItemRemoving(GetItemData(row));
     m_model->RemoveRow(row);
 }
 
@@ -128,8 +126,6 @@ void CListCtrlEx::DeleteItems(const std::vector<int>& rows)
         const bool goes = next != rows.cend() && *next == row;
         next += goes ? 1 : 0;
         newRow[size_t(row)] = goes ? -1 : kept++;
-        if (goes)
-            OnItemRemoving(GetItemData(row));
     }
     std::vector<int> selected;
     for (int row : GetSelectedRows()) {
@@ -154,9 +150,24 @@ void CListCtrlEx::DeleteItems(const std::vector<int>& rows)
 
 void CListCtrlEx::DeleteAllItems()
 {
-    for (int row = 0; row < GetItemCount(); ++row)
-        OnItemRemoving(GetItemData(row));
     m_model->RemoveAllRows();
+}
+
+void CListCtrlEx::RowsChanged(const std::vector<int>& rows)
+{
+    m_model->RowsChanged(rows);
+}
+
+void CListCtrlEx::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&)
+{
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    if (!top.isValid() || !isVisible())
+        return;
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = std::max(topLeft.row(), top.row());
+    const int last = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : GetItemCount() - 1);
+    if (first <= last)
+        viewport()->update(RowRect(first).united(RowRect(last)));
 }
 
 std::vector<int> CListCtrlEx::GetSelectedRows() const
@@ -224,9 +235,13 @@ bool CListCtrlEx::CanHideColumn(int) const
     return true;
 }
 
-void CListCtrlEx::OnItemInserted(quintptr) {}
+void CListCtrlEx::OnItemsReordered(const std::vector<int>&) {}
 
-void CListCtrlEx::OnItemRemoving(quintptr) {}
+void CListCtrlEx::ReorderRows(const std::vector<int>& order)
+{
+    m_model->Reorder(order);
+    OnItemsReordered(order);
+}
 
 int CListCtrlEx::SortByColumn(int columnId)
 {
@@ -248,7 +263,7 @@ int CListCtrlEx::SortByColumn(int columnId)
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return direction * CompareSortKeys(keys[size_t(a)], keys[size_t(b)]) < 0;
     });
-    m_model->Reorder(order);
+    ReorderRows(order);
     QGuiApplication::restoreOverrideCursor();
     return previous;
 }
@@ -507,7 +522,7 @@ void CListCtrlEx::MoveSelectedItems(int mode, int index)
     order.insert(order.begin() + target, selected.begin(), selected.end());
 
     setUpdatesEnabled(false);
-    m_model->Reorder(order);
+    ReorderRows(order);
     SelectRowRange(target, moved);
     setUpdatesEnabled(true);
 }

@@ -84,6 +84,8 @@ public:
     // to the next row that stays, as it does when one row goes.
     void DeleteItems(const std::vector<int>& rows);
     void DeleteAllItems();
+    // The rows (ascending) may show other values: those on show are repainted.
+    void RowsChanged(const std::vector<int>& rows);
     // The selected rows, top first.
     std::vector<int> GetSelectedRows() const;
     // The same rows as runs of neighbours, first and last row of each, top
@@ -132,10 +134,15 @@ protected:
     // Whether the user may hide the column; a stored layout that hides one that
     // may not be hidden is not taken.
     virtual bool CanHideColumn(int columnId) const;
-    // Told of each row's item data after the row came and before it goes, so
-    // that the derived class can keep its own index of the rows.
-    virtual void OnItemInserted(quintptr data);
-    virtual void OnItemRemoving(quintptr data);
+    // Told after a sort or a move put the rows in a new order: row k is the
+    // old row order[k].
+    virtual void OnItemsReordered(const std::vector<int>& order);
+
+    // Rows keep their height and no cell is edited, so a change needs no more
+    // than a repaint of the rows on show (Qt's own handling would look for
+    // each changed row among all of them).
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
     // Rows are dragged with the mouse alone, never with Qt's drag and drop,
     // which would meet the main window's drop target.
@@ -175,6 +182,7 @@ private:
     void ArrangeColumns(const std::vector<int>& displayed);
     bool IsValidLayout(const StoredColumns& stored) const;
     void ApplySortIndicator();
+    void ReorderRows(const std::vector<int>& order);
     void OnHeaderClicked(int id);
     void SelectRowRange(int first, int count);
     // Selects the rows (ascending) in as few ranges as they allow.

@@ -92,6 +92,18 @@ void CListModel::RemoveAllRows()
     endResetModel();
 }
 
+void CListModel::RowsChanged(const std::vector<int>& rows)
+{
+    const int lastColumn = columnCount() - 1;
+    for (size_t k = 0; k < rows.size();) {
+        size_t end = k + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1)
+            ++end;
+        emit dataChanged(index(rows[k], 0), index(rows[end - 1], lastColumn));
+        k = end;
+    }
+}
+
 void CListModel::Reorder(const std::vector<int>& order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

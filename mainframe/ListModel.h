@@ -35,6 +35,9 @@ public:
     // so the caller takes care of the selection and the current row.
     void RemoveRows(const std::vector<int>& rows);
     void RemoveAllRows();
+    // Tells the view that the rows (ascending) may show other values, a run of
+    // neighbours at a time.
+    void RowsChanged(const std::vector<int>& rows);
     // Row k becomes the old row order[k]; order is a permutation of the rows.
     // Persistent indexes (the selection, the current row) stay with their rows.
     void Reorder(const std::vector<int>& order);

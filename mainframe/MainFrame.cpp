@@ -7,7 +7,6 @@
 #include "app/gui/TrayIcon.h"
 #include "app/gui/UiServices.h"
 #include "dialogs/ChecksumDialog.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/BarStateCheck.h"
 #include "mainframe/CommandIds.h"
@@ -19,6 +18,7 @@
 #include "mainframe/StatusBarEx.h"
 #include "mainframe/TerminateDialog.h"
 #include "mainframe/ToolBarCtrlEx.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadQueue.h"
 #include "mainframe/core/ListFiles.h"
 #include "mainframe/core/WindowPlacement.h"
@@ -53,7 +53,7 @@ const QString kBarStateSection = QStringLiteral("Settings\\DockState");
 } // namespace
 
 CMainFrame::CMainFrame()
-    : m_dropTarget(this), m_commands(new CCommandTable(this))
+    : m_dropTarget(this), m_commands(new CCommandTable(this)), m_list(std::make_unique<CDownloadList>())
 {
     setObjectName(QStringLiteral("Orlmark_Vandrel_WndClass"));
     m_dlgChecksum = new CChecksumDialog(this);
@@ -61,7 +61,10 @@ CMainFrame::CMainFrame()
     connect(&m_timerScheduler, &QTimer::timeout, this, [this] { OnTimer(ID_TIMER_SCHEDULER); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    delete std::exchange(m_wndView, nullptr); // before the list it shows
+}
 
 void CMainFrame::Create()
 {
@@ -74,9 +77,9 @@ void CMainFrame::Create()
     m_commands->InstallAccelerators(this);
 
     CreateBars();
-    m_wndView = new CDownloadsView(*m_commands, this);
-    m_queue = std::make_unique<CDownloadQueue>(*m_wndView);
-    m_listFiles = std::make_unique<CListFiles>(*m_wndView);
+    m_wndView = new CDownloadsView(*m_list, *m_commands, this);
+    m_queue = std::make_unique<CDownloadQueue>(*m_list);
+    m_listFiles = std::make_unique<CListFiles>(*m_list);
     setCentralWidget(m_wndView);
     connect(m_wndView->selectionModel(), &QItemSelectionModel::selectionChanged, m_commands,
             &CCommandTable::RequestUpdate);
@@ -234,7 +237,7 @@ void CMainFrame::ApplySettings()
 
 int CMainFrame::CountWaiting() const
 {
-    return m_wndView->TallyRows().waiting;
+    return m_list->TallyRows().waiting;
 }
 
 void CMainFrame::OnTimer(int id)
@@ -252,13 +255,10 @@ void CMainFrame::OnTimer(int id)
         if (m_bDestroying)
             return;
     }
-    // One pass over the rows serves the whole tick.
-    const CDownloadsView::RowTally tally = m_wndView->TallyRows();
+    // One pass over the woken rows serves the whole tick, the view's repaint too.
+    m_wndView->AdvanceMarquee();
+    const RowTally tally = m_list->TakeTally();
     RefreshItemDialogs(tally.withDialog);
-    if (m_wndView->GetItemCount() > 0) {
-        m_wndView->AdvanceMarquee();
-        m_wndView->RepaintChangedRows();
-    }
     m_wndSpeedMeter->AddSample(tally.speed);
     UpdateTrayIcon(tally.waiting);
     m_commands->UpdateAll();
@@ -356,7 +356,7 @@ void CMainFrame::OnDestroy()
     SaveWindowPlacement(profile);
     profile.sync();
     Ui().tray->Hide();
-    for (CDownloadItem* item : m_wndView->TakeRunningItems())
+    for (CDownloadItem* item : m_list->TakeRunningItems())
         CSetAsideDownloads::Add(item);
 }
 

@@ -102,6 +102,7 @@ public:
 
     CCommandTable& Commands() { return *m_commands; }
     CDownloadsView* View() const { return m_wndView; }
+    CDownloadList* List() const { return m_list.get(); }
     CToolBarCtrlEx* ToolBar() const { return m_wndToolBar; }
     CSpeedMeterWnd* SpeedMeter() const { return m_wndSpeedMeter; }
     CStatusBarEx* StatusBar() const { return m_wndStatusBar; }
@@ -157,9 +158,10 @@ private:
     CToolBarCtrlEx* m_wndToolBar = nullptr;
     CSpeedMeterWnd* m_wndSpeedMeter = nullptr;
     CStatusBarEx* m_wndStatusBar = nullptr;
+    const std::unique_ptr<CDownloadList> m_list; // shown by m_wndView, which goes first
     CDownloadsView* m_wndView = nullptr;
-    std::unique_ptr<CDownloadQueue> m_queue; // on the view's rows
-    std::unique_ptr<CListFiles> m_listFiles; // on the view's rows
+    std::unique_ptr<CDownloadQueue> m_queue; // on the list's rows
+    std::unique_ptr<CListFiles> m_listFiles; // on the list's rows
     CTerminateDialog* m_dlgTerminate = nullptr;
     QTimer m_timerUpdate;
     QTimer m_timerScheduler;
@@ -247,7 +249,7 @@ private:
     void OpenDropDown(int command);
     void ShowBarsMenu(QToolBar* bar, const QPoint& position);
     QString SchedulerPaneText(int scheduled) const;
-    void ShowStatusPanes(const CDownloadsView::RowTally& tally);
+    void ShowStatusPanes(const RowTally& tally);
 
     QMenu* m_menuBars = nullptr;        // 420
     QMenu* m_menuSpeed = nullptr;       // 336

@@ -10,12 +10,12 @@
 #include "dialogs/DownloadConnectionPage.h"
 #include "dialogs/DownloadMorePage.h"
 #include "dialogs/RememberedAddSettings.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "engine/UrlCredentials.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadQueue.h"
 #include "platform/MessageFormat.h"
 #include "platform/ParseUrl.h"
@@ -164,7 +164,7 @@ CDownloadItem* CMainFrame::AddDownload(const QString& typedUrl, const NewDownloa
 {
     const UrlCredentials typed = UrlCredentials::Split(typedUrl);
     const QString& url = typed.url;
-    if (m_wndView->FindItem(url, {}, {})) {
+    if (m_list->FindItem(url, {}, {})) {
         ++counts.existing;
         return nullptr;
     }
@@ -182,7 +182,7 @@ CDownloadItem* CMainFrame::AddDownload(const QString& typedUrl, const NewDownloa
     typed.GiveTo(download);
     download.SetAccessType(values.accessType);
     download.SetReferer(values.referer);
-    m_wndView->AddItem(item.get());
+    m_list->AddItem(item.get());
     ++counts.added;
     AppCore().m_urlsHistory.Add(url, false);
     return item.release();

@@ -7,7 +7,6 @@
 #include "app/gui/AppIcons.h"
 #include "app/gui/UIFont.h"
 #include "engine/DownloadError.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/Accelerators.h"
 #include "mainframe/CommandIds.h"
@@ -18,6 +17,7 @@
 #include "mainframe/StatusBarEx.h"
 #include "mainframe/ToolBarCtrlEx.h"
 #include "mainframe/ToolBarCustomizeDialog.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/MessageFormat.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
@@ -396,10 +396,10 @@ QString CMainFrame::SchedulerPaneText(int scheduled) const
 void CMainFrame::OnUpdateStatusPanes()
 {
     if (m_wndView)
-        ShowStatusPanes(m_wndView->TallyRows());
+        ShowStatusPanes(m_list->TallyRows());
 }
 
-void CMainFrame::ShowStatusPanes(const CDownloadsView::RowTally& tally)
+void CMainFrame::ShowStatusPanes(const RowTally& tally)
 {
     if (!m_wndStatusBar)
         return;
@@ -420,7 +420,7 @@ void CMainFrame::OnItemChanged()
         SetMessageText(TextId::IdleMessage);
         return;
     }
-    const CDownloadItem* item = m_wndView->GetItem(rows.front().row());
+    const CDownloadItem* item = m_list->GetItem(rows.front().row());
     const CHttpDownloader* download = item ? item->m_pDownloader : nullptr;
     if (!download) {
         SetMessageText(QString());

@@ -76,11 +76,11 @@ void CMainFrame::RegisterDownloadCommands()
                       [this](int id) { m_wndView->MoveSelectedItems(CListCtrlEx::MoveUp + (id - ID_MOVE_UP), 0); },
                       [this](int, CmdUI& ui) {
                           const int selected = SelectedCount();
-                          const int rows = m_wndView ? m_wndView->GetItemCount() : 0;
+                          const int rows = m_list->GetItemCount();
                           ui.enabled = rows > 1 && selected > 0 && selected < rows;
                       });
     commands.Add(ID_REMOVE_COMPLETED, [this] { OnRemoveCompleted(); },
-                 [this](CmdUI& ui) { ui.enabled = m_wndView && m_wndView->TallyRows().completed > 0; });
+                 [this](CmdUI& ui) { ui.enabled = m_list->TallyRows().completed > 0; });
     commands.Add(ID_SELECT_ALL, [this] { m_wndView->selectAll(); });
     RegisterPropertiesCommands();
     RegisterViewCommands();
@@ -122,7 +122,7 @@ CDownloadItem* CMainFrame::FirstSelectedItem() const
     if (!m_wndView)
         return nullptr;
     const std::vector<std::pair<int, int>> runs = m_wndView->GetSelectedRuns();
-    return runs.empty() ? nullptr : m_wndView->GetItem(runs.front().first);
+    return runs.empty() ? nullptr : m_list->GetItem(runs.front().first);
 }
 
 void CMainFrame::OnDelete(bool deleteFiles)
@@ -132,9 +132,9 @@ void CMainFrame::OnDelete(bool deleteFiles)
         return;
     // The rows as they are now: the box's loop may have changed the selection or started rows.
     std::vector<int> rows = m_wndView->GetSelectedRows();
-    std::erase_if(rows, [this](int row) { return IsRunningItem(*m_wndView->GetItem(row)); });
+    std::erase_if(rows, [this](int row) { return IsRunningItem(*m_list->GetItem(row)); });
     m_wndView->setUpdatesEnabled(false);
-    m_wndView->RemoveItems(rows, deleteFiles);
+    m_list->RemoveItems(rows, deleteFiles);
     m_wndView->setUpdatesEnabled(true);
     if (!rows.empty()) {
         SaveDownloadList();
@@ -212,14 +212,14 @@ void CMainFrame::OnOpenFile()
 void CMainFrame::OnRemoveCompleted()
 {
     std::vector<int> rows;
-    for (int row = 0; row < m_wndView->GetItemCount(); ++row) {
-        const CDownloadItem& item = *m_wndView->GetItem(row);
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        const CDownloadItem& item = *m_list->GetItem(row);
         // A run that has just settled Completed may not have cleared its flag yet.
         if (IsCompletedItem(item) && !IsRunningItem(item))
             rows.push_back(row);
     }
     m_wndView->setUpdatesEnabled(false);
-    m_wndView->RemoveItems(rows, false);
+    m_list->RemoveItems(rows, false);
     m_wndView->setUpdatesEnabled(true);
     if (!rows.empty())
         SaveDownloadList();

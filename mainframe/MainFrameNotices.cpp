@@ -4,17 +4,17 @@
 #include "app/VandrelCore.h"
 #include "app/gui/PowerOffAtExit.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/desktop/PowerActions.h"
 
 #include <utility>
 
 void CMainFrame::OnDownloadNotify(uint64_t itemId, int32_t state)
 {
-    CDownloadItem* item = m_bExiting ? nullptr : m_wndView->FindItemById(itemId);
+    CDownloadItem* item = m_bExiting ? nullptr : m_list->FindItemById(itemId);
     if (!item || !item->m_pDownloader)
         return; // a row deleted meanwhile: the notice is stale
     m_commands->RequestUpdate();

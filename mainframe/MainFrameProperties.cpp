@@ -7,10 +7,10 @@
 #include "dialogs/FixedDownloadDialog.h"
 #include "dialogs/GroupDownloadDialog.h"
 #include "dialogs/GroupDownloadGeneralPage.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
+#include "mainframe/core/DownloadItem.h"
 
 void CMainFrame::RegisterPropertiesCommands()
 {

@@ -16,7 +16,7 @@ void CMainFrame::RegisterQueueCommands()
                  [this](CmdUI& ui) { ui.enabled = AnySelected(IsPausableItem); });
     commands.Add(ID_DOWNLOAD_GET_INFO, [this] { CDownloadQueue::GetInformation(SelectedItems()); },
                  [this](CmdUI& ui) { ui.enabled = AnySelected(NeedsInformation); });
-    const auto anyRow = [this](CmdUI& ui) { ui.enabled = m_wndView && m_wndView->GetItemCount() > 0; };
+    const auto anyRow = [this](CmdUI& ui) { ui.enabled = m_list->GetItemCount() > 0; };
     commands.Add(ID_START_ALL, [this] { m_queue->StartAll(); }, anyRow);
     commands.Add(ID_PAUSE_ALL, [this] { m_queue->PauseAll(); }, anyRow);
     commands.AddRange(ID_CONCURRENCY_FIRST, ID_CONCURRENCY_LAST, [this](int id) { OnConcurrency(id); },
@@ -31,7 +31,7 @@ std::vector<CDownloadItem*> CMainFrame::SelectedItems() const
     if (!m_wndView)
         return items;
     for (int row : m_wndView->GetSelectedRows())
-        items.push_back(m_wndView->GetItem(row));
+        items.push_back(m_list->GetItem(row));
     return items;
 }
 
@@ -41,7 +41,7 @@ bool CMainFrame::AnySelected(ItemTest test) const
         return false;
     for (const auto& [first, last] : m_wndView->GetSelectedRuns()) {
         for (int row = first; row <= last; ++row) {
-            if (test(*m_wndView->GetItem(row)))
+            if (test(*m_list->GetItem(row)))
                 return true;
         }
     }

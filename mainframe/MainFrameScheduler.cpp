@@ -5,8 +5,8 @@
 #include "app/gui/Notifier.h"
 #include "app/gui/Prompts.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadQueue.h"
 #include "platform/StringTable.h"
 #include "platform/SystemTime.h"
@@ -41,8 +41,8 @@ void CMainFrame::StartScheduledDownloads()
     if (SettingLoad(settings.NotifyScheduler))
         ShowBalloon(AppTitle(), LoadResString(TextId::SchedulerStarted), NIIF_INFO, kSchedulerBalloonMs);
     const bool all = SettingLoad(settings.ScheduleAllItems) != 0;
-    for (int row = 0; row < m_wndView->GetItemCount(); ++row) {
-        CDownloadItem* item = m_wndView->GetItem(row);
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        CDownloadItem* item = m_list->GetItem(row);
         if (all || item->IsScheduled())
             StartOrQueue(item);
     }

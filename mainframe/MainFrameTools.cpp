@@ -4,11 +4,11 @@
 #include "dialogs/ChecksumDialog.h"
 #include "dialogs/DebugDialog.h"
 #include "dialogs/HistoryDialog.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
+#include "mainframe/core/DownloadItem.h"
 
 namespace {
 
@@ -51,5 +51,5 @@ void CMainFrame::OnDebug()
     if (items.empty())
         return;
     // It deletes itself when closed.
-    (new CDebugDialog(items.front()->m_nId, *m_wndView, this))->show();
+    (new CDebugDialog(items.front()->m_nId, *m_list, this))->show();
 }

@@ -5,10 +5,10 @@
 #include "app/gui/Notifier.h"
 #include "app/gui/TrayIcon.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/StringTable.h"
 
 #include <QMenu>

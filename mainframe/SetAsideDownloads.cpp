@@ -1,7 +1,7 @@
 #include "mainframe/SetAsideDownloads.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <vector>
 

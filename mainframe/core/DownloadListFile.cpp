@@ -1,7 +1,7 @@
 #include "mainframe/core/DownloadListFile.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/ArchiveException.h"
 #include "platform/BinaryReader.h"
 #include "platform/BinaryWriter.h"

@@ -7,7 +7,7 @@
 class CDownloadItem;
 
 // The rows of the downloads list, top first, as the queue and the list files
-// see them; the list view is the one that shows them.
+// see them; CDownloadList holds them.
 class CDownloadRows
 {
 public:

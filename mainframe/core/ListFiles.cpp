@@ -2,9 +2,9 @@
 
 #include "app/AppDataFile.h"
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "engine/UrlCredentials.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "mainframe/core/DownloadRows.h"
 #include "mainframe/core/TextUrlList.h"

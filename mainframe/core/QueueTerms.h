@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/DownloadItem.h"
 #include "engine/DownloadState.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 
 // What the queue and its commands ask of a row, computed afresh at each call
 // because workers change the answers at any time.

@@ -96,7 +96,7 @@ protected:
         QBuffer buffer(&record);
         buffer.open(QIODevice::ReadOnly);
         BinaryReader reader(&buffer);
-        ItemPtr loaded(new CDownloadItem);
+        ItemPtr loaded(new TestRow);
         loaded->m_pDownloader = new CHttpDownloader(reader, loaded.get());
         return loaded;
     }

@@ -2,7 +2,7 @@
 
 // Real files in a temporary folder, and a download set up to own them, for the
 // tests of the partial file, its stub, finishing and the list record.
-#include "engine/DownloadItem.h"
+#include "TestRow.h"
 #include "engine/DownloadStub.h"
 #include "engine/HttpDownloader.h"
 #include "platform/PosixFile.h"
@@ -97,9 +97,9 @@ struct Row
     explicit Row(CHttpDownloader* made) : download(*made)
     {
         item.m_pDownloader = made;
-        DownloadBuilder(*made).SetItem(&item);
+        DownloadBuilder(*made).SetOwner(&item);
     }
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader& download;
 };
 

@@ -79,7 +79,7 @@ protected:
 
     static ItemPtr makeFencedItem(const QString& url)
     {
-        ItemPtr item(new CDownloadItem);
+        ItemPtr item(new TestRow);
         item->m_pDownloader = new CHttpDownloader(url, fencedFolder(), item.get());
         return item;
     }
@@ -126,7 +126,7 @@ protected:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         BinaryReader reader(&buffer);
-        ItemPtr item(new CDownloadItem);
+        ItemPtr item(new TestRow);
         item->m_pDownloader = new CHttpDownloader(reader, item.get());
         return item;
     }

@@ -58,7 +58,7 @@ TEST_F(FinishKillTest, ChildKilledAtTheRename)
         GTEST_SKIP() << "runs only as the child of KillAtTheRenameCostsNothing";
     set(&CAppSettingsBase::MinSectionSize, 256 * 1024);
     CHttpDownloader::SetRenameForTest(&KillAtTheRename);
-    ItemPtr item(new CDownloadItem);
+    ItemPtr item(new TestRow);
     item->m_pDownloader = new CHttpDownloader(qEnvironmentVariable(kUrlVariable), folder, item.get());
     sink().clear(item->m_pDownloader);
     item->m_pDownloader->Start(false);
@@ -102,7 +102,7 @@ TEST_F(FinishKillTest, KillAtTheRenameCostsNothing)
     QBuffer buffer(&record);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     BinaryReader reader(&buffer);
-    ItemPtr item(new CDownloadItem);
+    ItemPtr item(new TestRow);
     item->m_pDownloader = new CHttpDownloader(reader, item.get());
     CHttpDownloader& download = *item->m_pDownloader;
     EXPECT_EQ(int(download.GetState()), FinishingFailed);

@@ -1,4 +1,4 @@
-#include "engine/DownloadItem.h"
+#include "TestRow.h"
 #include "engine/HttpDownloader.h"
 #include "engine/InvalidArgException.h"
 #include "support/DownloadBuilder.h"
@@ -51,14 +51,14 @@ struct Row
 {
     explicit Row(QStringView folder) { item.m_pDownloader = new CHttpDownloader(kUrl, folder, &item); }
     CHttpDownloader& download() { return *item.m_pDownloader; }
-    CDownloadItem item;
+    TestRow item;
 };
 
 } // namespace
 
 TEST(HttpDownloader, FolderNeedsTwoUnitsAndNoTrailingSlash)
 {
-    CDownloadItem item;
+    TestRow item;
     for (const char16_t* folder : {u"", u"/", u"a", u"/tmp/dl/", u"//"}) {
         SCOPED_TRACE(QString::fromUtf16(folder).toStdString());
         EXPECT_THROW(CHttpDownloader(kUrl, folder, &item), CInvalidArgException);
@@ -72,11 +72,11 @@ TEST(HttpDownloader, FolderNeedsTwoUnitsAndNoTrailingSlash)
 
 TEST(HttpDownloader, StartsNewAndClear)
 {
-    CDownloadItem item;
+    TestRow item;
     const CHttpDownloader download(kUrl, u"/a", &item);
     EXPECT_EQ(download.GetUrl(), QString::fromUtf16(kUrl));
     EXPECT_EQ(download.GetDownloadLocation(), "/a");
-    EXPECT_EQ(download.GetItem(), &item);
+    EXPECT_EQ(download.GetOwner(), static_cast<CDownloadOwner*>(&item));
     EXPECT_EQ(download.GetState(), NeedToPrepare);
     EXPECT_EQ(download.GetAccessType(), Preconfig);
     EXPECT_TRUE(download.GetError().GetText().isEmpty());
@@ -92,7 +92,7 @@ TEST(HttpDownloader, StartsNewAndClear)
 
 TEST(HttpDownloader, DestructionClearsTheItemsPointer)
 {
-    auto* item = new CDownloadItem;
+    auto* item = new TestRow;
     item->m_pDownloader = new CHttpDownloader(kUrl, u"/a", item);
     delete item->m_pDownloader;
     EXPECT_EQ(item->m_pDownloader, nullptr);
@@ -133,7 +133,7 @@ TEST(HttpDownloader, RemainingTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CDownloadItem item;
+        TestRow item;
         CHttpDownloader download(kUrl, u"/a", &item);
         DownloadBuilder(download).SetState(c.state).SetGotFileSize(c.gotFileSize).SetFileSize(c.size);
         AddSection(download, {0, 600, true, c.rate0});
@@ -143,14 +143,14 @@ TEST(HttpDownloader, RemainingTime)
         EXPECT_EQ(download.GetRemainingTime(&remaining), c.result);
         EXPECT_EQ(remaining, c.remaining);
     }
-    CDownloadItem item;
+    TestRow item;
     const CHttpDownloader download(kUrl, u"/a", &item);
     EXPECT_THROW(download.GetRemainingTime(nullptr), CInvalidArgException);
 }
 
 TEST(HttpDownloader, DownloadedAndTransferSizes)
 {
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
     DownloadBuilder(download).SetState(Transferring);
     EXPECT_EQ(download.GetDownloadedSize(), 0u);
@@ -175,7 +175,7 @@ TEST(HttpDownloader, DownloadedAndTransferSizes)
 TEST(HttpDownloader, TransferRateSumsTheWorkingSectionsAndStopsAtItsLargestValue)
 {
     constexpr uint32_t kMaxRate = std::numeric_limits<uint32_t>::max();
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
     AddSection(download, {0, 0, true, 300});
     AddSection(download, {1000, 1000, false, 1000});
@@ -194,7 +194,7 @@ TEST(HttpDownloader, Predicates)
         EXPECT_EQ(IsActiveState(state), active);
         EXPECT_EQ(IsFailedState(state), failed);
     }
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
     for (int ranges = 0; ranges < 2; ++ranges) {
         for (int size = 0; size < 2; ++size) {
@@ -273,6 +273,7 @@ TEST_F(HttpDownloaderReset, DiscardsTheDownloadAndKeepsItsSettings)
 
     download.Reset();
 
+    EXPECT_EQ(row.item.wakes, 1) << "its owner hears that it may no longer rest";
     EXPECT_FALSE(QFileInfo::exists(partial));
     EXPECT_EQ(download.GetState(), NeedToPrepare);
     EXPECT_EQ(download.GetFileSize(), 0u);
@@ -314,6 +315,7 @@ TEST_F(HttpDownloaderReset, ChangesNothingWhileRunning)
 
     download.Reset();
 
+    EXPECT_EQ(row.item.wakes, 0);
     EXPECT_TRUE(QFileInfo::exists(partial));
     EXPECT_EQ(download.GetState(), Paused);
     EXPECT_EQ(download.GetFileSize(), 5000u);
@@ -393,7 +395,7 @@ TEST_F(HttpDownloaderReset, DeletesAFinalFileOfATitleWithoutDot)
 // (ThreadSanitizer reports any unguarded access).
 TEST(HttpDownloader, ReadsWhileAWorkerWrites)
 {
-    CDownloadItem item;
+    TestRow item;
     CHttpDownloader download(kUrl, u"/a", &item);
     DownloadBuilder(download).SetFileSize(10000).SetGotFileSize(1);
     constexpr int kRounds = 2000;

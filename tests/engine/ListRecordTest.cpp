@@ -116,7 +116,7 @@ TEST(ListRecord, LoadsEveryFieldBack)
     EXPECT_EQ(d.GetDownloadStartingTime(), 0x01DA3D5E1A2B3C00ULL);
     EXPECT_EQ(d.GetWholeDownloadTime(), 10000000u);
     EXPECT_EQ(d.GetSectionCount(), 0);
-    EXPECT_EQ(d.GetItem(), &row->item);
+    EXPECT_EQ(d.GetOwner(), static_cast<CDownloadOwner*>(&row->item));
     EXPECT_EQ(Serialized(d), completed);
 }
 
@@ -436,7 +436,7 @@ TEST_F(PartialFileImport, TakesEverythingFromTheFile)
         ASSERT_TRUE(WritePartialFile(file, 1000, WorkedExampleStub()));
         Row row(new CHttpDownloader(file, nullptr));
         const CHttpDownloader& d = row.download;
-        EXPECT_EQ(d.GetItem(), &row.item);
+        EXPECT_EQ(d.GetOwner(), static_cast<CDownloadOwner*>(&row.item));
         EXPECT_EQ(d.GetDownloadLocation(), path("dl"));
         EXPECT_EQ(d.GetFileTitle(), c.title);
         EXPECT_EQ(d.GetLocalFileName(), file);

@@ -82,7 +82,7 @@ protected:
     // that knew the server's time of the version on disk.
     static ItemPtr continued(const QString& partialFile, Road road, const QDateTime& recordedTime)
     {
-        ItemPtr item(new CDownloadItem);
+        ItemPtr item(new TestRow);
         item->m_pDownloader = new CHttpDownloader(partialFile, item.get());
         return road == Road::FromTheList ? throughTheList(std::move(item), recordedTime) : std::move(item);
     }
@@ -97,7 +97,7 @@ protected:
         QBuffer buffer(&record);
         buffer.open(QIODevice::ReadOnly);
         BinaryReader reader(&buffer);
-        ItemPtr loaded(new CDownloadItem);
+        ItemPtr loaded(new TestRow);
         loaded->m_pDownloader = new CHttpDownloader(reader, loaded.get());
         EXPECT_EQ(loaded->m_pDownloader->GetState(), Paused);
         return loaded;
@@ -112,7 +112,7 @@ protected:
     }
 
     // A download of the mirrored file paused part-way.
-    static void pauseMidWay(CDownloadItem& item)
+    static void pauseMidWay(TestRow& item)
     {
         sink().clear(item.m_pDownloader);
         item.m_pDownloader->Start(false);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DownloadFixture.h"
-#include "engine/DownloadItem.h"
+#include "TestRow.h"
 #include "engine/DownloadNotifySink.h"
 #include "engine/LiveWorkers.h"
 #include "engine/SteadyClock.h"
@@ -116,7 +116,7 @@ protected:
     // A test that fails half-way must not free a download under its workers.
     struct StopAndDelete
     {
-        void operator()(CDownloadItem* item) const
+        void operator()(TestRow* item) const
         {
             if (CHttpDownloader* download = item->m_pDownloader) {
                 download->RequestPause();
@@ -125,18 +125,18 @@ protected:
             delete item;
         }
     };
-    using ItemPtr = std::unique_ptr<CDownloadItem, StopAndDelete>;
+    using ItemPtr = std::unique_ptr<TestRow, StopAndDelete>;
 
     // A row of the list with its download of url.
     static ItemPtr makeItem(const QString& url)
     {
-        ItemPtr item(new CDownloadItem);
+        ItemPtr item(new TestRow);
         item->m_pDownloader = new CHttpDownloader(url, folder(), item.get());
         return item;
     }
 
     // Starts a full run and gives its final state, or -1 when it did not end.
-    static int32_t runToEnd(CDownloadItem& item)
+    static int32_t runToEnd(TestRow& item)
     {
         sink().clear(item.m_pDownloader);
         item.m_pDownloader->Start(false);

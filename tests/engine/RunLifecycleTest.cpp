@@ -336,7 +336,7 @@ TEST_F(RunLifecycleTest, SectionCountOutsideOneToEightIsRefused)
 
 TEST_F(RunLifecycleTest, FirstWorkerThatCannotBeCreatedIsRecorded)
 {
-    ItemPtr item(new CDownloadItem);
+    ItemPtr item(new TestRow);
     auto* download = new FailingLaunchDownload(s_nginx->url(u"/never.bin"_qs), folder(), item.get());
     item->m_pDownloader = download;
     download->failAt = 1;
@@ -358,7 +358,7 @@ TEST_F(RunLifecycleTest, ChainThatCannotGrowFailsTheRunAndLeavesTheRestForTheNex
     const QByteArray body = pattern(8 * 4096);
     s_nginx->putFile(u"short-chain.bin"_qs, body);
     set(&CAppSettingsBase::MinSectionSize, 4096);
-    ItemPtr item(new CDownloadItem);
+    ItemPtr item(new TestRow);
     auto* download = new FailingLaunchDownload(s_nginx->url(u"/short-chain.bin"_qs), folder(), item.get());
     item->m_pDownloader = download;
     download->failAt = 3;

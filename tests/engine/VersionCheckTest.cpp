@@ -200,7 +200,7 @@ TEST_F(VersionCheckTest, PartialFileAloneIsProvenByItsBytesNotByTime)
         ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
         file.close();
-        ItemPtr item(new CDownloadItem);
+        ItemPtr item(new TestRow);
         item->m_pDownloader = new CHttpDownloader(path, item.get());
 
         ASSERT_EQ(runToEnd(*item), partial.state) << item->m_pDownloader->GetError().GetText().toStdString();

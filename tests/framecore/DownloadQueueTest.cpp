@@ -2,7 +2,7 @@
 #include "ScriptedDownloads.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadQueue.h"
 
 #include <vector>

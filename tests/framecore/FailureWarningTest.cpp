@@ -33,7 +33,7 @@ struct Case
 {
     const char* name;
     int error; // the errno the system gives for it
-    std::function<Failure(TestRows&)> run;
+    std::function<Failure(CDownloadList&)> run;
 };
 
 void PrintTo(const Case& value, std::ostream* out)
@@ -62,7 +62,7 @@ QString BlockDataFolder()
 
 const Case kCases[] = {
     {"Autosave", ENOTDIR,
-     [](TestRows& rows) {
+     [](CDownloadList& rows) {
          AddUrlRows(rows, {QStringLiteral("http://h/a.zip")});
          const QString blocker = BlockDataFolder();
          CListFiles(rows).SaveAutosave();
@@ -70,7 +70,7 @@ const Case kCases[] = {
          return Failure{AppDataPath(AppDataDefaultDownloadList), blocker};
      }},
     {"History", ENOTDIR,
-     [](TestRows&) {
+     [](CDownloadList&) {
          const QString blocker = BlockDataFolder();
          CHistory history;
          history.SetCapacity(2);
@@ -80,14 +80,14 @@ const Case kCases[] = {
          return Failure{path, blocker};
      }},
     {"Settings", ENOTDIR,
-     [](TestRows&) {
+     [](CDownloadList&) {
          const QString blocker = WriteTempFile(QStringLiteral("config-blocker"), kKept);
          qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
          AppCore().m_settings.Save();
          return Failure{CProfile::DefaultFilePath(), blocker};
      }},
     {"OwnFileRemoval", EISDIR,
-     [](TestRows&) {
+     [](CDownloadList&) {
          // A folder where the download's file should be cannot be unlinked.
          const QString folder = TempPath(QStringLiteral("downloads"));
          const QString own = folder + QStringLiteral("/a.zip");

@@ -2,8 +2,8 @@
 #include "RowsFixture.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/ListFiles.h"
 #include "support/ProfileFixture.h"
 #include "support/QStringPrinter.h"
@@ -55,7 +55,7 @@ TEST_F(ListFilesTest, AListLargerThanOnePieceWritesAndReadsBackByteForByte)
     const QByteArray written = ReadFileBytes(first);
     ASSERT_GT(written.size(), 1 << 20);
 
-    TestRows other;
+    CDownloadList other;
     CListFiles otherFiles(other);
     ASSERT_TRUE(otherFiles.ImportList(first).ok);
     ASSERT_EQ(other.GetItemCount(), kRows);
@@ -80,7 +80,7 @@ TEST_F(ListFilesTest, HeaderIsCheckedExceptForTheReservedBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestRows fresh;
+        CDownloadList fresh;
         const ListFileResult result = CListFiles(fresh).ImportList(WriteTempFile(QStringLiteral("h.vrl"), c.bytes));
         EXPECT_EQ(result.ok, c.valid);
         EXPECT_EQ(result.failure, c.valid ? QString() : CListFiles::kInvalidFile);
@@ -102,7 +102,7 @@ TEST_F(ListFilesTest, AnUnreadableAutosaveIsCopiedAsideKeepingEarlierCopies)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(damaged);
         file.close();
-        TestRows next;
+        CDownloadList next;
         EXPECT_TRUE(CListFiles(next).LoadAutosave());
         EXPECT_EQ(RowUrls(next), QStringList{QStringLiteral("http://h/1")});
         EXPECT_EQ(ReadFileBytes(AutosavePath() + copy), damaged) << copy.toStdString();
@@ -141,7 +141,7 @@ TEST_F(ListFilesTest, TextListsReadByTheirByteOrderMarkAndCountBlankDuplicateAnd
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SettingStore(AppCore().m_settings.UnicodeImportExport, c.unicode ? 1 : 0);
-        TestRows fresh;
+        CDownloadList fresh;
         AddUrlRows(fresh, {QStringLiteral("http://h/dup")});
         const ListFileResult result = CListFiles(fresh).ImportTextList(WriteTempFile(QStringLiteral("list.txt"), c.bytes));
         EXPECT_TRUE(result.ok);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/DownloadItem.h"
 #include "engine/DownloadState.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadRows.h"
 #include "platform/BinaryWriter.h"
 #include "support/TestEnvironment.h"

@@ -1,8 +1,8 @@
 #include "RowsFixture.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadQueue.h"
 #include "support/NginxServer.h"
 #include "support/PollUntil.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestRows.h"
+#include "mainframe/core/DownloadList.h"
 
 #include <gtest/gtest.h>
 
@@ -15,5 +15,5 @@ protected:
 
     static QString DataFolder();
 
-    TestRows rows;
+    CDownloadList rows;
 };

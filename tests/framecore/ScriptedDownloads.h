@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadRows.h"
 #include "support/DownloadBuilder.h"
 #include "support/TestEnvironment.h"
@@ -15,7 +15,7 @@ class ScriptedRunDownload : public CHttpDownloader
 {
 public:
     ScriptedRunDownload(const QString& url, CDownloadItem* item)
-        : CHttpDownloader(url, TestEnvironment::root(), item)
+        : CHttpDownloader(url, TestEnvironment::root(), item), item(*item)
     {
     }
 
@@ -24,6 +24,7 @@ public:
         DownloadBuilder(*this).SetState(state).SetRunning(false);
     }
 
+    const CDownloadItem& item; // its row
     int launches = 0;
     bool threadsExhausted = false; // no worker can be created
 
@@ -79,7 +80,7 @@ struct ScriptedDownloads
     {
         std::vector<int> queued;
         for (const ScriptedRunDownload* download : downloads)
-            queued.push_back(download->GetItem()->IsQueued());
+            queued.push_back(download->item.IsQueued());
         return queued;
     }
 

@@ -80,9 +80,9 @@ public:
         m_download.m_bUseAuthorization = use;
         return *this;
     }
-    DownloadBuilder& SetItem(CDownloadItem* item)
+    DownloadBuilder& SetOwner(CDownloadOwner* owner)
     {
-        m_download.m_pItem = item;
+        m_download.m_pOwner = owner;
         return *this;
     }
     // As a pause request, or a failed section, sets it.

@@ -4,12 +4,12 @@
 #include "dialogs/AddDownloadDialog.h"
 #include "dialogs/AddDownloadGeneralPage.h"
 #include "dialogs/RememberedAddSettings.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/BinaryWriter.h"
 #include "support/DownloadBuilder.h"
 #include "support/NginxServer.h"
@@ -49,8 +49,8 @@ protected:
     }
     ~AddingDownloadsTest() override
     {
-        for (int row = 0; row < frame->View()->GetItemCount(); ++row)
-            DownloadBuilder(*frame->View()->GetItem(row)->m_pDownloader).SetRunning(false);
+        for (int row = 0; row < frame->List()->GetItemCount(); ++row)
+            DownloadBuilder(*frame->List()->GetItem(row)->m_pDownloader).SetRunning(false);
         delete frame;
         g_rememberedAddSettings = RememberedAddSettings();
     }
@@ -88,8 +88,8 @@ protected:
     QStringList Urls() const
     {
         QStringList urls;
-        for (int row = 0; row < frame->View()->GetItemCount(); ++row)
-            urls.append(frame->View()->GetItem(row)->m_pDownloader->GetUrl());
+        for (int row = 0; row < frame->List()->GetItemCount(); ++row)
+            urls.append(frame->List()->GetItem(row)->m_pDownloader->GetUrl());
         return urls;
     }
 
@@ -123,8 +123,8 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.counters.join(u',').toStdString());
-        while (frame->View()->GetItemCount() > 0)
-            frame->View()->RemoveItem(0, false);
+        while (frame->List()->GetItemCount() > 0)
+            frame->List()->RemoveItems({0}, false);
         Add(QStringLiteral("http://127.0.0.1:9/f$$.bin"), kLater, c.range);
         QStringList expected;
         for (const QString& counter : c.counters)
@@ -133,8 +133,8 @@ TEST_F(AddingDownloadsTest, GroupsCountUpOrDownPaddedAndStopAtTheLargestCounter)
         EXPECT_EQ(SavedCount(), uint32_t(c.counters.size()));
     }
     // Later without getting information starts nothing.
-    for (int row = 0; row < frame->View()->GetItemCount(); ++row) {
-        const CHttpDownloader& download = *frame->View()->GetItem(row)->m_pDownloader;
+    for (int row = 0; row < frame->List()->GetItemCount(); ++row) {
+        const CHttpDownloader& download = *frame->List()->GetItem(row)->m_pDownloader;
         EXPECT_FALSE(download.IsRunning());
         EXPECT_EQ(download.GetDownloadLocation(), TestEnvironment::root());
     }
@@ -148,7 +148,7 @@ TEST_F(AddingDownloadsTest, ExistingRowsAreSkippedWithOneNoticeForTheWholeGroup)
 {
     Add(QStringLiteral("http://127.0.0.1:9/F3.bin"), kLater);
     Add(QStringLiteral("http://127.0.0.1:9/f$.bin"), kLater, std::array{1, 5, 1});
-    EXPECT_EQ(frame->View()->GetItemCount(), 5);
+    EXPECT_EQ(frame->List()->GetItemCount(), 5);
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("您要添加的一个或多个下载已经存在。"));
     EXPECT_EQ(prompts.boxes[0].flags, MB_OK);
@@ -195,8 +195,8 @@ TEST_F(AddingDownloadsTest, StartQueuesBehindTheLimitAndLaterCanFetchInformation
     SettingStore(AppCore().m_settings.ConcurrentDownloads, 1);
     AddRow(*frame, true); // takes the only place
     Add(QStringLiteral("http://127.0.0.1:9/s.bin"), kStart);
-    ASSERT_EQ(frame->View()->GetItemCount(), 2);
-    const CDownloadItem& started = *frame->View()->GetItem(1);
+    ASSERT_EQ(frame->List()->GetItemCount(), 2);
+    const CDownloadItem& started = *frame->List()->GetItem(1);
     EXPECT_TRUE(started.IsQueued());
     EXPECT_FALSE(started.m_pDownloader->IsRunning());
 }
@@ -223,7 +223,7 @@ TEST_F(AddingDownloadsTest, APastedAddressTooLongStaysWholeAndStartAndLaterRefus
         ASSERT_EQ(prompts.boxes.size(), 1);
         EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("URL 过长。"));
         EXPECT_FALSE(dialog->IsClosed());
-        EXPECT_EQ(frame->View()->GetItemCount(), 0);
+        EXPECT_EQ(frame->List()->GetItemCount(), 0);
         EXPECT_EQ(edit->text().size(), 3000);
         EXPECT_EQ(QApplication::focusWidget(), page->UrlBox());
     }
@@ -242,7 +242,7 @@ TEST_F(AddingDownloadsTest, EachNewAddDialogIsCascadedFromTheOnesOpen)
     EXPECT_EQ(dialogs[0]->pos() - first->pos(), QPoint(3, 23));
     first->reject();
     EXPECT_EQ(frame->m_nOpenAddDialogs, 1);
-    EXPECT_EQ(frame->View()->GetItemCount(), 0);
+    EXPECT_EQ(frame->List()->GetItemCount(), 0);
 }
 
 TEST_F(AddingDownloadsTest, TheAddCommandTakesOnlyAWebAddressFromTheClipboard)
@@ -283,17 +283,17 @@ TEST_F(AddingDownloadsTest, ADroppedAddressIsAddedAtOnceWithTheRememberedValuesW
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     frame->m_dropTarget.Drop(&drop);
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
-    EXPECT_EQ(frame->View()->GetItemCount(), 0); // handled once the drop has ended
+    EXPECT_EQ(frame->List()->GetItemCount(), 0); // handled once the drop has ended
     QCoreApplication::processEvents();
 
     ASSERT_EQ(Urls(), QStringList{QStringLiteral("http://127.0.0.1:9/a.zip")});
-    const CHttpDownloader& download = *frame->View()->GetItem(0)->m_pDownloader;
+    const CHttpDownloader& download = *frame->List()->GetItem(0)->m_pDownloader;
     EXPECT_EQ(download.GetDownloadLocation(), TestEnvironment::root());
     EXPECT_EQ(download.GetDescription(), QStringLiteral("dropped"));
     EXPECT_EQ(download.GetRequestOptions().referer, QStringLiteral("http://r/"));
     EXPECT_EQ(download.GetRequestOptions().userName, QStringLiteral("u"));
     EXPECT_FALSE(download.IsRunning());
-    EXPECT_FALSE(frame->View()->GetItem(0)->IsQueued());
+    EXPECT_FALSE(frame->List()->GetItem(0)->IsQueued());
     EXPECT_TRUE(Autosave().isEmpty()); // saved on the next occasion
     EXPECT_TRUE(OpenDialogs().isEmpty());
 
@@ -326,7 +326,7 @@ TEST_F(AddingDownloadsTest, DroppedTextThatIsNoWebAddressIsRefused)
         ASSERT_EQ(prompts.boxes.size(), 1);
         EXPECT_EQ(prompts.boxes[0].text, QString::fromUtf8(c.message));
     }
-    EXPECT_EQ(frame->View()->GetItemCount(), 0);
+    EXPECT_EQ(frame->List()->GetItemCount(), 0);
     EXPECT_TRUE(OpenDialogs().isEmpty());
 }
 
@@ -355,11 +355,11 @@ TEST_F(AddingDownloadsTest, CredentialsInTheAddressAreTheDownloadsAndLeaveTheAdd
     remembered.m_strPassword = QStringLiteral("p@ss%1");
     frame->AddDroppedUrl(withUserInfo(plainB, QStringLiteral("mallory:wrong")));
     ASSERT_EQ(Urls(), (QStringList{plainA, plainB}));
-    frame->View()->GetItem(1)->m_pDownloader->Start(false);
+    frame->List()->GetItem(1)->m_pDownloader->Start(false);
 
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
-        const CHttpDownloader& download = *frame->View()->GetItem(row)->m_pDownloader;
+        const CHttpDownloader& download = *frame->List()->GetItem(row)->m_pDownloader;
         EXPECT_TRUE(WaitFor([&] { return !download.IsRunning() && download.GetState() != NeedToPrepare; }));
         EXPECT_EQ(download.GetState(), Completed) << download.GetError().GetText().toStdString();
         EXPECT_EQ(download.GetRequestOptions().userName, QStringLiteral("alice"));

@@ -2,11 +2,11 @@
 
 #include "dialogs/DebugDialog.h"
 #include "dialogs/DebugListCtrl.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "engine/Section.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 
@@ -55,7 +55,7 @@ protected:
         download->AppendSection(std::move(section));
     }
 
-    CDebugDialog* open() { return new CDebugDialog(item->m_nId, *frame->View(), frame); }
+    CDebugDialog* open() { return new CDebugDialog(item->m_nId, *frame->List(), frame); }
 
     static QStringList column(const CDebugDialog& dialog, int column)
     {
@@ -172,7 +172,7 @@ TEST_F(DebugDialogTest, RefreshRebuildsAndFindsARemovedRowNoMore)
     EXPECT_EQ(dialog->List()->topLevelItemCount(), 49);
     EXPECT_EQ(cells(*dialog, "Is Scheduled")[0], QStringLiteral("1"));
 
-    frame->View()->RemoveItem(0, false);
+    frame->List()->RemoveItems({0}, false);
     dialog->FillList();
     EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
 
@@ -230,7 +230,7 @@ TEST_F(DebugDialogTest, DescriptionsAreWholeAndTheDialogShowsEveryColumnTheScree
 TEST_F(DebugDialogTest, ItemWithoutADownloadShowsItsTwoRows)
 {
     auto* bare = new CDownloadItem;
-    frame->View()->AddItem(bare);
-    std::unique_ptr<CDebugDialog> dialog(new CDebugDialog(bare->m_nId, *frame->View(), frame));
+    frame->List()->AddItem(bare);
+    std::unique_ptr<CDebugDialog> dialog(new CDebugDialog(bare->m_nId, *frame->List(), frame));
     EXPECT_EQ(column(*dialog, 0), QStringList({"Is Queued", "Is Scheduled"}));
 }

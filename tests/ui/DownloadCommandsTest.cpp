@@ -6,7 +6,6 @@
 #include "dialogs/FixedDownloadDialog.h"
 #include "dialogs/GroupDownloadDialog.h"
 #include "dialogs/GroupDownloadGeneralPage.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
@@ -14,6 +13,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/SpeedMeterWnd.h"
 #include "mainframe/ToolBarCtrlEx.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryReader.h"
 #include "platform/StringTable.h"
@@ -87,8 +87,8 @@ protected:
 
     ~DownloadCommandsTest() override
     {
-        for (int row = 0; frame && row < frame->View()->GetItemCount(); ++row) {
-            CHttpDownloader* download = frame->View()->GetItem(row)->m_pDownloader;
+        for (int row = 0; frame && row < frame->List()->GetItemCount(); ++row) {
+            CHttpDownloader* download = frame->List()->GetItem(row)->m_pDownloader;
             download->RequestPause();
             EXPECT_TRUE(WaitFor([download] { return !download->IsRunning(); }));
         }
@@ -113,7 +113,7 @@ protected:
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("data");
         }
-        frame->View()->AddItem(item);
+        frame->List()->AddItem(item);
         return item;
     }
 
@@ -141,8 +141,8 @@ protected:
 
     bool Dispatch(int id) { return frame->Commands().Dispatch(id); }
     CmdUI Query(int id) const { return frame->Commands().Query(id); }
-    CDownloadItem* Item(int row) const { return frame->View()->GetItem(row); }
-    int Rows() const { return frame->View()->GetItemCount(); }
+    CDownloadItem* Item(int row) const { return frame->List()->GetItem(row); }
+    int Rows() const { return frame->List()->GetItemCount(); }
 
     // The records of the autosaved list, or none when there is no list.
     static std::vector<std::unique_ptr<CDownloadItem>> Autosaved()
@@ -291,7 +291,7 @@ TEST_F(DownloadCommandsTest, RemovingManyRowsKeepsTheIndexSelectionCurrentRowPos
         for (int row = 0; row < count; ++row) {
             const bool gone = c.rows[row] == 'x';
             EXPECT_EQ(dialogs[size_t(row)].isNull(), gone) << row;
-            EXPECT_EQ(frame->View()->FindItem(QStringLiteral("http://127.0.0.1:9/%1.zip").arg(row), {}, {}), !gone) << row;
+            EXPECT_EQ(frame->List()->FindItem(QStringLiteral("http://127.0.0.1:9/%1.zip").arg(row), {}, {}), !gone) << row;
             if (gone)
                 continue;
             if (c.rows[row] == 's')
@@ -299,13 +299,12 @@ TEST_F(DownloadCommandsTest, RemovingManyRowsKeepsTheIndexSelectionCurrentRowPos
             kept.push_back(items[size_t(row)]);
         }
         ASSERT_EQ(Rows(), int(kept.size()));
-        EXPECT_EQ(frame->View()->FindItemById(goneId), nullptr);
-        const std::list<CDownloadItem*> listed(frame->View()->m_listItems);
-        EXPECT_EQ(std::vector<CDownloadItem*>(listed.begin(), listed.end()), kept);
+        EXPECT_EQ(frame->List()->FindItemById(goneId), nullptr);
         for (int row = 0; row < Rows(); ++row) {
             EXPECT_EQ(Item(row), kept[size_t(row)]);
-            EXPECT_EQ(*Item(row)->m_pos, Item(row)) << "its node in the item list";
-            EXPECT_EQ(frame->View()->FindItemById(Item(row)->m_nId), Item(row));
+            EXPECT_EQ(Item(row)->m_nRow, row);
+            EXPECT_EQ(frame->View()->GetItemData(row), quintptr(Item(row))) << "the view shows the list's rows";
+            EXPECT_EQ(frame->List()->FindItemById(Item(row)->m_nId), Item(row));
         }
         EXPECT_EQ(frame->View()->GetSelectedRows(), keptSelected);
         EXPECT_EQ(frame->View()->currentIndex().row(), c.currentAfter);

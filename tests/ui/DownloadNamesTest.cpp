@@ -4,12 +4,12 @@
 #include "dialogs/FixedDownloadDialog.h"
 #include "dialogs/FixedDownloadGeneralPage.h"
 #include "dialogs/TabSheet.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/NginxServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
@@ -59,7 +59,7 @@ TEST_F(DownloadNamesTest, DownloadsAreShownByTheirDecodedNames)
     QDir().mkpath(folder);
     item = new CDownloadItem;
     item->m_pDownloader = new CHttpDownloader(nginx.url(kEscapedPath), folder, item);
-    frame->View()->AddItem(item);
+    frame->List()->AddItem(item);
 
     ASSERT_TRUE(frame->Commands().Dispatch(ID_START_ALL));
     ASSERT_TRUE(WaitFor([&] { return !notifier.balloons.isEmpty(); }));

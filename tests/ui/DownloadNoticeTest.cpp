@@ -4,13 +4,13 @@
 #include "app/VandrelCore.h"
 #include "app/gui/ModalLoops.h"
 #include "app/gui/PowerOffAtExit.h"
-#include "engine/DownloadItem.h"
 #include "engine/DownloadState.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
-#include "platform/BinaryReader.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadListFile.h"
+#include "platform/BinaryReader.h"
 #include "support/DownloadBuilder.h"
 
 #include <QDialog>
@@ -178,7 +178,7 @@ TEST_F(DownloadNoticeTest, NoticesForRowsThatAreGoneAreDropped)
     CDownloadItem* item = AddRow(false);
     const uint64_t id = item->m_nId;
     DownloadBuilder(*item->m_pDownloader).SetState(Completed);
-    frame->View()->RemoveItem(0, false);
+    frame->List()->RemoveItems({0}, false);
     frame->OnDownloadNotify(id, Completed);
     EXPECT_TRUE(notifier.balloons.isEmpty());
     EXPECT_TRUE(power.calls.isEmpty());
@@ -219,8 +219,8 @@ TEST_F(DownloadNoticeTest, TheAllDoneActionRunsOnceNothingRunsOrWaitsAndAgainAtE
         DownloadBuilder(*second->m_pDownloader).SetRunning(true);
         End(second, Paused);
         EXPECT_EQ(power.calls, once + once);
-        frame->View()->RemoveItem(1, false);
-        frame->View()->RemoveItem(0, false);
+        frame->List()->RemoveItems({1}, false);
+        frame->List()->RemoveItems({0}, false);
     }
     CPowerOffAtExit::RunIfRequested();
     EXPECT_TRUE(power.calls.isEmpty());
@@ -276,10 +276,10 @@ TEST_F(DownloadNoticeTest, ADeferredShutDownThatNoLongerAppliesTakesThePowerOffW
     CPowerOffAtExit::RunIfRequested();
     EXPECT_TRUE(power.calls.isEmpty()) << "the dropped exit dropped its power-off";
 
-    DownloadBuilder(*frame->View()->GetItem(1)->m_pDownloader).SetRunning(false);
+    DownloadBuilder(*frame->List()->GetItem(1)->m_pDownloader).SetRunning(false);
     {
         const CModalLoops::Scope modal;
-        End(frame->View()->GetItem(1), Paused);
+        End(frame->List()->GetItem(1), Paused);
     }
     ASSERT_TRUE(WaitFor([this] { return !frame; }));
     EXPECT_TRUE(power.calls.isEmpty());

@@ -64,8 +64,9 @@ protected:
 
     CAppSettings& settings;
     const int32_t savedGrid;
+    CDownloadList list;
     CCommandTable commands;
-    CDownloadsView view{commands};
+    CDownloadsView view{list, commands};
 };
 
 TEST_F(DownloadsViewColumnsTest, AFreshViewSavesTheDefaultLayout)
@@ -98,8 +99,9 @@ TEST_F(DownloadsViewColumnsTest, HiddenMovedAndResizedColumnsRoundTripByteForByt
     visible[1] = 0;
     EXPECT_EQ(saved.toHex().toStdString(), Columns(16, order, widths, visible).toHex().toStdString());
 
+    CDownloadList otherList;
     CCommandTable otherCommands;
-    CDownloadsView restarted(otherCommands);
+    CDownloadsView restarted(otherList, otherCommands);
     ASSERT_TRUE(restarted.RestoreColumns(saved));
     EXPECT_TRUE(restarted.header()->isSectionHidden(CDownloadsView::ColumnUrl));
     EXPECT_EQ(Displayed(restarted).front(), CDownloadsView::ColumnError);
@@ -174,8 +176,9 @@ TEST_F(DownloadsViewColumnsTest, AValueThisViewCouldNotHaveWrittenIsIgnoredWhole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        CDownloadList otherList;
         CCommandTable otherCommands;
-        CDownloadsView fresh(otherCommands);
+        CDownloadsView fresh(otherList, otherCommands);
         fresh.header()->resizeSection(4, 33);
         EXPECT_FALSE(fresh.RestoreColumns(c.value));
         EXPECT_EQ(fresh.header()->sectionSize(4), 33);

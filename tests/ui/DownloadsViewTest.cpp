@@ -1,10 +1,10 @@
 #include "mainframe/DownloadsView.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/StateColors.h"
 #include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
@@ -12,13 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPaintEvent>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -33,7 +30,7 @@ class DownloadsViewTest : public testing::Test
 {
 protected:
     DownloadsViewTest() : settings(AppCore().m_settings), savedGrid(settings.DownloadsViewGrid),
-                          savedDeveloperMode(settings.DeveloperMode), view(commands)
+                          savedDeveloperMode(settings.DeveloperMode), view(list, commands)
     {
         view.resize(900, 300);
     }
@@ -49,7 +46,7 @@ protected:
         auto* item = new CDownloadItem;
         item->m_pDownloader = new CHttpDownloader(url, folder, item);
         DownloadBuilder(*item->m_pDownloader).SetState(state);
-        view.AddItem(item);
+        list.AddItem(item);
         return item;
     }
     static CHttpDownloader& Download(CDownloadItem* item) { return *item->m_pDownloader; }
@@ -98,6 +95,7 @@ protected:
     CAppSettings& settings;
     const int32_t savedGrid;
     const int32_t savedDeveloperMode;
+    CDownloadList list; // outlives the view
     CCommandTable commands;
     CDownloadsView view;
 };
@@ -218,7 +216,7 @@ TEST_F(DownloadsViewTest, CellsShowTheLiveDownload)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         while (view.GetItemCount() > 0)
-            view.RemoveItem(0, false);
+            list.RemoveItems({0}, false);
         c.make(Add());
         EXPECT_EQ(Cell(0, c.column), QString::fromUtf8(c.text));
     }
@@ -249,8 +247,8 @@ TEST_F(DownloadsViewTest, ColoursFollowTheState)
     SetSize(failedLate, 100);
     CDownloadItem* sizeUnknown = Add(Paused);
     const int early = 5, late = 6, unknown = 7;
-    ASSERT_EQ(view.GetItem(unknown), sizeUnknown);
-    EXPECT_EQ(view.GetItem(early), failedEarly);
+    ASSERT_EQ(list.GetItem(unknown), sizeUnknown);
+    EXPECT_EQ(list.GetItem(early), failedEarly);
     EXPECT_EQ(Foreground(early, CDownloadsView::ColumnFileName), Grey());
     EXPECT_EQ(Foreground(early, CDownloadsView::ColumnSize), Grey());
     EXPECT_FALSE(Data(late, CDownloadsView::ColumnFileName, Qt::ForegroundRole).isValid());
@@ -340,35 +338,35 @@ public:
     QRegion painted;
 };
 
-TEST_F(DownloadsViewTest, TheRefreshTickRepaintsOnlyTheRowsWhoseValuesChanged)
+TEST_F(DownloadsViewTest, TheRefreshTickRepaintsTheRowsTheListWokeAndNoOther)
 {
     Show();
     for (int k = 0; k < 5; ++k)
         SetSize(Add(Paused), 1000);
     CDownloadItem* marquee = Add(Preparing);
+    DownloadBuilder(Download(marquee)).SetRunning(true);
     const auto rowAt = [this](int row) { return view.visualRect(view.model()->index(row, 0)).center(); };
     const auto tick = [this] {
         PaintRecorder recorder(view.viewport());
         view.AdvanceMarquee();
-        view.RepaintChangedRows();
+        list.TakeTally();
+        QCoreApplication::processEvents();
         return recorder.painted;
     };
-    tick(); // every row on show is new to it
+    tick(); // every new row is woken once
     QRegion painted = tick();
     EXPECT_TRUE(painted.contains(rowAt(5))); // the moving block moves every tick
     for (int row = 0; row < 5; ++row)
         EXPECT_FALSE(painted.contains(rowAt(row))) << row;
 
-    AddSection(view.GetItem(2), 250); // progress, as a worker makes it
-    view.GetItem(3)->SetQueued(true);   // the queue's mark
+    list.GetItem(3)->SetQueued(true); // the queue's mark
     painted = tick();
-    EXPECT_TRUE(painted.contains(rowAt(2)));
     EXPECT_TRUE(painted.contains(rowAt(3)));
-    EXPECT_FALSE(painted.contains(rowAt(1)));
-    EXPECT_FALSE(painted.contains(rowAt(4)));
+    EXPECT_FALSE(painted.contains(rowAt(2)));
 
-    DownloadBuilder(Download(marquee)).SetState(Paused);
-    tick();
+    // Its last tick shows the run's end; then the row rests.
+    DownloadBuilder(Download(marquee)).SetRunning(false).SetState(Paused);
+    EXPECT_TRUE(tick().contains(rowAt(5)));
     EXPECT_FALSE(tick().contains(rowAt(5)));
 }
 
@@ -503,7 +501,8 @@ TEST_F(DownloadsViewTest, EveryColumnSortsByItsKey)
     for (const Column& column : columns) {
         SCOPED_TRACE(column.id);
         CCommandTable freshCommands;
-        CDownloadsView fresh(freshCommands);
+        CDownloadList freshList;
+        CDownloadsView fresh(freshList, freshCommands);
         // Added as: the highest rank, the row without a download, then the rest.
         std::vector<int> added{column.ranks - 1, -1};
         for (int rank = 0; rank < column.ranks - 1; ++rank)
@@ -515,13 +514,13 @@ TEST_F(DownloadsViewTest, EveryColumnSortsByItsKey)
                 item->m_pDownloader = new CHttpDownloader(u"http://h/a", u"/downloads", item);
                 column.setter(item, rank);
             }
-            fresh.AddItem(item);
+            freshList.AddItem(item);
             ascending[size_t(rank + 1)] = item;
         }
         auto order = [&] {
             std::vector<CDownloadItem*> rows;
             for (int row = 0; row < fresh.GetItemCount(); ++row)
-                rows.push_back(fresh.GetItem(row));
+                rows.push_back(freshList.GetItem(row)); // the list follows the view's sort
             return rows;
         };
         fresh.SortByColumn(column.id);
@@ -537,28 +536,12 @@ TEST_F(DownloadsViewTest, EqualSizesKeepTheirOrderInBothDirections)
         SetSize(Add(), 100);
     std::vector<CDownloadItem*> before;
     for (int row = 0; row < view.GetItemCount(); ++row)
-        before.push_back(view.GetItem(row));
+        before.push_back(list.GetItem(row));
     for (int pass = 0; pass < 2; ++pass) {
         view.SortByColumn(CDownloadsView::ColumnSize);
         for (int row = 0; row < view.GetItemCount(); ++row)
-            EXPECT_EQ(view.GetItem(row), before[size_t(row)]);
+            EXPECT_EQ(list.GetItem(row), before[size_t(row)]);
     }
-}
-
-TEST_F(DownloadsViewTest, FindItemComparesEachArgumentWithItsOwnFieldIgnoringCase)
-{
-    CDownloadItem* item = Add(NeedToPrepare, QStringLiteral("/downloads"), QStringLiteral("http://a/X.ZIP"));
-    Download(item).SetDownloadUrl(QStringLiteral("http://mirror/x.zip"));
-    Download(item).SetLocalFileName(QStringLiteral("/downloads/x.zip"));
-    EXPECT_TRUE(view.FindItem(QStringLiteral("HTTP://A/x.zip"), {}, {}));
-    EXPECT_TRUE(view.FindItem({}, QStringLiteral("http://MIRROR/x.zip"), {}));
-    EXPECT_TRUE(view.FindItem({}, {}, QStringLiteral("/downloads/X.zip")));
-    EXPECT_FALSE(view.FindItem({}, {}, QStringLiteral("http://a/X.ZIP")));
-    EXPECT_FALSE(view.FindItem(QStringLiteral("http://mirror/x.zip"), {}, {}));
-    // An empty field matches nothing, not even an empty argument.
-    Add(NeedToPrepare, QStringLiteral("/downloads"), QString());
-    EXPECT_FALSE(view.FindItem(QString(), {}, {}));
-    EXPECT_FALSE(view.FindItem(QLatin1String(""), {}, {}));
 }
 
 TEST_F(DownloadsViewTest, TheTotalSpeedCountsTheWorkingSectionsOfRunningTransfers)
@@ -572,73 +555,7 @@ TEST_F(DownloadsViewTest, TheTotalSpeedCountsTheWorkingSectionsOfRunningTransfer
     AddSection(paused, 0, true, 4000); // stale rates of a run that ended
     CDownloadItem* notRunning = Add(Transferring);
     AddSection(notRunning, 0, true, 8000);
-    EXPECT_EQ(view.TallyRows().speed, 500u);
-}
-
-TEST_F(DownloadsViewTest, RemovingWithFilesDeletesOnlyTheRowsOwnFile)
-{
-    QTemporaryDir dir;
-    const QString folder = dir.path();
-    const QString other = dir.filePath(QStringLiteral("other.txt"));
-    struct Case
-    {
-        QString localFile;
-        bool deleteFile;
-        bool deleted;
-    };
-    const Case cases[] = {
-        {folder + "/f.zip", true, true},
-        {folder + "/f.zip", false, false},
-        {folder + "/f.zip.vrldownload", true, true},
-        {folder + "/f(2).zip", true, true},
-        {other, true, false}, // not a name of this download
-        {folder + "/sub/../f.zip", true, true},
-        {dir.filePath(QStringLiteral("sub/f.zip")), true, false}, // not directly in its folder
-    };
-    QDir().mkpath(dir.filePath(QStringLiteral("sub")));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.localFile.toStdString());
-        const QString target = QDir::cleanPath(c.localFile);
-        for (const QString& path : {target, other}) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
-        CDownloadItem* item = Add(Completed, folder);
-        Download(item).SetFileTitle(QStringLiteral("f.zip"));
-        Download(item).SetLocalFileName(c.localFile);
-        auto* dialog = new QObject;
-        item->SetDialog(dialog);
-        const QPointer<QObject> dialogAlive(dialog);
-        Add(); // a row behind it that stays
-
-        view.RemoveItem(0, c.deleteFile);
-        EXPECT_EQ(QFile::exists(target), !c.deleted);
-        EXPECT_TRUE(QFile::exists(other) || target == other);
-        EXPECT_TRUE(dialogAlive.isNull());
-        ASSERT_EQ(view.GetItemCount(), 1);
-        EXPECT_EQ(view.m_listItems.size(), 1u);
-        EXPECT_EQ(view.m_listItems.front(), view.GetItem(0));
-        view.RemoveItem(0, false);
-    }
-    // A row without an item shows nothing and stays.
-    view.InsertItem(0, 0);
-    view.RemoveItem(0, true);
-    EXPECT_EQ(view.GetItemCount(), 1);
-    EXPECT_EQ(Cell(0, CDownloadsView::ColumnStatus), QString());
-    view.DeleteAllItems();
-}
-
-TEST_F(DownloadsViewTest, RunningItemsAreTakenOutOfTheListBeforeTheViewGoes)
-{
-    CDownloadItem* idle = Add();
-    CDownloadItem* running = Add(Transferring);
-    DownloadBuilder(Download(running)).SetRunning(true);
-    EXPECT_EQ(view.TakeRunningItems(), std::vector<CDownloadItem*>{running});
-    EXPECT_EQ(view.m_listItems, std::list<CDownloadItem*>{idle});
-    EXPECT_EQ(view.FindItemById(running->m_nId), running);
-    view.DeleteItem(1);
-    DownloadBuilder(Download(running)).SetRunning(false);
-    delete running;
+    EXPECT_EQ(list.TallyRows().speed, 500u);
 }
 
 TEST_F(DownloadsViewTest, ContextMenusFollowWhereAndHowTheyWereAsked)

@@ -5,9 +5,9 @@
 
 #include "app/gui/PaintingWait.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/DownloadBuilder.h"
 #include "support/PollUntil.h"
 #include "support/TestEnvironment.h"

@@ -2,8 +2,8 @@
 // boxes completed a prefix of a history entry to the whole entry, and the
 // completed address and folder were used.
 #include "app/History.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryReader.h"
 #include "support/SessionProgram.h"

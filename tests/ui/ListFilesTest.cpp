@@ -2,15 +2,15 @@
 #include "framecore/ListFixtures.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
+#include "app/gui/QtPrompts.h"
 #include "engine/DownloadStub.h"
 #include "engine/HttpDownloader.h"
-#include "app/gui/QtPrompts.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/StatusBarEx.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/TextUrlList.h"
 #include "support/ProfileFixture.h"
 #include "support/TestEnvironment.h"
@@ -72,8 +72,8 @@ protected:
         ASSERT_TRUE(frame->Commands().Dispatch(command));
     }
 
-    void AddRows(const QStringList& urls) { AddUrlRows(*frame->View(), urls); }
-    static QStringList Urls(const CMainFrame& from) { return RowUrls(*from.View()); }
+    void AddRows(const QStringList& urls) { AddUrlRows(*frame->List(), urls); }
+    static QStringList Urls(const CMainFrame& from) { return RowUrls(*from.List()); }
 
     QString LastText() const { return prompts.boxes.isEmpty() ? QString() : prompts.boxes.last().text; }
     unsigned LastIcon() const { return prompts.boxes.isEmpty() ? 0 : prompts.boxes.last().flags & MB_ICONMASK; }
@@ -98,7 +98,7 @@ TEST_F(ListFilesTest, ListCutShortKeepsTheRowsReadReportsTheReasonAndIsNotAutosa
 TEST_F(ListFilesTest, DuplicatesByUrlOrFileIgnoringCaseCountAsExisting)
 {
     AddRows({QStringLiteral("http://h/1")});
-    frame->View()->GetItem(0)->m_pDownloader->SetLocalFileName(QStringLiteral("/tmp/dl/Same.bin"));
+    frame->List()->GetItem(0)->m_pDownloader->SetLocalFileName(QStringLiteral("/tmp/dl/Same.bin"));
     const QString path = WriteTempFile(QStringLiteral("dup.vrl"),
                                    ListHeader(3) + CompletedRecord(QStringLiteral("HTTP://H/1"), {})
                                        + CompletedRecord(QStringLiteral("http://h/other"),
@@ -164,9 +164,9 @@ TEST_F(ListFilesTest, TextImportTakesEveryParsingLineIntoTheDefaultFolderAndAuto
     EXPECT_EQ(LastText(), QStringLiteral("2 项目成功导入。1 项目存在。"));
     EXPECT_EQ(LastIcon(), MB_ICONINFORMATION);
     EXPECT_EQ(Urls(*frame), (QStringList{QStringLiteral("http://h/a.zip"), QStringLiteral("ftp://h/b")}));
-    EXPECT_EQ(frame->View()->GetItem(1)->m_pDownloader->GetDownloadLocation(),
+    EXPECT_EQ(frame->List()->GetItem(1)->m_pDownloader->GetDownloadLocation(),
               AppCore().m_settings.DefaultDownloadLocation);
-    EXPECT_FALSE(frame->View()->GetItem(1)->IsScheduled());
+    EXPECT_FALSE(frame->List()->GetItem(1)->IsScheduled());
     EXPECT_TRUE(ReadFileBytes(AutosavePath()).startsWith(QByteArray::fromHex("56524c460200000002000000")));
 }
 
@@ -206,7 +206,7 @@ TEST_F(ListFilesTest, FilterIndexNotTheExtensionPicksTheFormat)
 
     prompts.files.append({false, path, kListFilter});
     ASSERT_TRUE(frame->Commands().Dispatch(ID_FILE_IMPORT)); // cancelled: nothing happens
-    EXPECT_EQ(frame->View()->GetItemCount(), 2);
+    EXPECT_EQ(frame->List()->GetItemCount(), 2);
     EXPECT_FALSE(QFile::exists(AutosavePath()));
 }
 
@@ -246,20 +246,20 @@ TEST_F(ListFilesTest, UnfinishedDownloadIsAddedOnceFromItsPartialFile)
     EXPECT_EQ(prompts.specs.last().filter,
               QStringLiteral("Vandrel unfinished download (*.vrldownload)|*.vrldownload||"));
     EXPECT_EQ(prompts.specs.last().defaultExtension, QStringLiteral("vrldownload"));
-    ASSERT_EQ(frame->View()->GetItemCount(), 1);
-    EXPECT_EQ(int32_t(frame->View()->GetItem(0)->m_pDownloader->GetState()), Paused);
-    EXPECT_FALSE(frame->View()->GetItem(0)->m_pDownloader->IsRunning());
+    ASSERT_EQ(frame->List()->GetItemCount(), 1);
+    EXPECT_EQ(int32_t(frame->List()->GetItem(0)->m_pDownloader->GetState()), Paused);
+    EXPECT_FALSE(frame->List()->GetItem(0)->m_pDownloader->IsRunning());
     EXPECT_TRUE(ReadFileBytes(AutosavePath()).startsWith(QByteArray::fromHex("56524c460200000001000000")));
     EXPECT_TRUE(prompts.boxes.isEmpty());
 
     RunFileCommand(ID_FILE_IMPORT_UNFINISHED, partial);
     EXPECT_EQ(LastText(), QStringLiteral("您要添加的一个或多个下载已经存在。"));
-    EXPECT_EQ(frame->View()->GetItemCount(), 1);
+    EXPECT_EQ(frame->List()->GetItemCount(), 1);
 
     RunFileCommand(ID_FILE_IMPORT_UNFINISHED, WriteTempFile(QStringLiteral("cut.vrldownload"), QByteArray(4411, 0)));
     EXPECT_EQ(LastText(), QStringLiteral("Vandrel 下载文件无效。"));
     EXPECT_EQ(LastIcon(), MB_ICONERROR);
-    EXPECT_EQ(frame->View()->GetItemCount(), 1);
+    EXPECT_EQ(frame->List()->GetItemCount(), 1);
 }
 
 } // namespace
@@ -371,7 +371,7 @@ TEST_F(ListFilesTest, TheStatusPaneShowsWorkingOnlyWhileAListIsReadOrWritten)
     QDir().mkpath(DataFolder());
     QFile::copy(TempPath(QStringLiteral("in.vrl")), AutosavePath());
     frame->LoadDownloadList();
-    ASSERT_EQ(frame->View()->GetItemCount(), 1);
+    ASSERT_EQ(frame->List()->GetItemCount(), 1);
     EXPECT_EQ(frame->StatusBar()->MessageText(), ready);
 
     frame->View()->selectionModel()->select(frame->View()->model()->index(0, 0),

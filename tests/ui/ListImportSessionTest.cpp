@@ -1,7 +1,7 @@
 // A text list imported through the program's own window on a real X server:
 // the File menu and the toolkit's file dialog, driven with the keyboard.
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/DownloadListFile.h"
 #include "platform/BinaryReader.h"
 #include "support/SessionProgram.h"

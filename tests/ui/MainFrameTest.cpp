@@ -3,7 +3,6 @@
 #include "app/VandrelCore.h"
 #include "app/gui/QtPrompts.h"
 #include "app/gui/QtTranslation.h"
-#include "engine/DownloadItem.h"
 #include "engine/DownloadNotifySink.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
@@ -14,6 +13,7 @@
 #include "mainframe/SpeedMeterWnd.h"
 #include "mainframe/StatusBarEx.h"
 #include "mainframe/ToolBarCtrlEx.h"
+#include "mainframe/core/DownloadItem.h"
 #include "mainframe/core/WindowPlacement.h"
 #include "platform/Profile.h"
 #include "support/DownloadBuilder.h"
@@ -408,7 +408,7 @@ TEST_F(FrameTest, TheTrayTipCountsTheWaitingDownloadsAndTheIconAnimatesWhileThey
 
     tray.icons.clear();
     DownloadBuilder(*running->m_pDownloader).SetRunning(false);
-    for (CDownloadItem* item : {frame->View()->GetItem(0), frame->View()->GetItem(1)})
+    for (CDownloadItem* item : {frame->List()->GetItem(0), frame->List()->GetItem(1)})
         item->SetQueued(false);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
@@ -416,7 +416,7 @@ TEST_F(FrameTest, TheTrayTipCountsTheWaitingDownloadsAndTheIconAnimatesWhileThey
     EXPECT_EQ(tray.toolTip, QStringLiteral("Vandrel"));
 
     SettingStore(AppCore().m_settings.AnimateTrayIcon, 0);
-    frame->View()->GetItem(0)->SetQueued(true);
+    frame->List()->GetItem(0)->SetQueued(true);
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     EXPECT_EQ(tray.icons, QList<int>{128});
     EXPECT_EQ(tray.toolTip, QStringLiteral("Vandrel（等待下载：1）"));
@@ -559,7 +559,7 @@ TEST_F(FrameTest, AnExitAskedForInsideAPromptWaitsForItAndExitCannotBeReentered)
     EXPECT_TRUE(frame->IsExitPending());
     EXPECT_EQ(declined.count(), 0) << "another exit is on its way";
 
-    onSleep = [this] { DownloadBuilder(*frame->View()->GetItem(0)->m_pDownloader).SetRunning(false); };
+    onSleep = [this] { DownloadBuilder(*frame->List()->GetItem(0)->m_pDownloader).SetRunning(false); };
     frame->OnTimer(CMainFrame::ID_TIMER_UPDATE);
     RunDeferredDeletes();
     EXPECT_FALSE(frame);

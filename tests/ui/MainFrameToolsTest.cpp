@@ -3,12 +3,12 @@
 #include "dialogs/ChecksumDialog.h"
 #include "dialogs/DebugDialog.h"
 #include "dialogs/DebugListCtrl.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/DownloadBuilder.h"
 #include "support/QStringPrinter.h"
 

@@ -2,13 +2,13 @@
 #include "framecore/ScriptedDownloads.h"
 
 #include "app/VandrelCore.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandTable.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/ToolBarCtrlEx.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <QItemSelectionModel>
 
@@ -33,7 +33,7 @@ protected:
         delete frame;
     }
 
-    void AddRows(int count, int32_t state = NeedToPrepare) { scripted.Add(*frame->View(), count, state); }
+    void AddRows(int count, int32_t state = NeedToPrepare) { scripted.Add(*frame->List(), count, state); }
     static void SetLimit(int32_t limit) { SettingStore(AppCore().m_settings.ConcurrentDownloads, limit); }
 
     void Select(std::initializer_list<int> rows)
@@ -46,7 +46,7 @@ protected:
     }
 
     bool Dispatch(int id) { return frame->Commands().Dispatch(id); }
-    CDownloadItem* Item(int row) const { return frame->View()->GetItem(row); }
+    CDownloadItem* Item(int row) const { return frame->List()->GetItem(row); }
 
     std::vector<int> Launches() const { return scripted.Launches(); }
     std::vector<int> Queued() const { return scripted.Queued(); }
@@ -81,7 +81,7 @@ TEST_F(QueueTest, TheTallySeesRowsThatRestedStartQueueEndAndReset)
     AddRows(2);
     AddRows(1, Completed);
     const auto tally = [this] {
-        const RowTally t = frame->View()->TallyRows();
+        const RowTally t = frame->List()->TallyRows();
         return std::vector<int>{t.running, t.queued, t.idle, t.completed};
     };
     EXPECT_EQ(tally(), (std::vector<int>{0, 0, 2, 1})) << "at rest";
@@ -95,7 +95,7 @@ TEST_F(QueueTest, TheTallySeesRowsThatRestedStartQueueEndAndReset)
     downloads[2]->Reset();
     downloads[0]->Reset();
     EXPECT_EQ(tally(), (std::vector<int>{0, 0, 3, 0})) << "both completed rows reset";
-    frame->View()->RemoveItem(0, false);
+    frame->List()->RemoveItems({0}, false);
     downloads.erase(downloads.begin());
     EXPECT_EQ(tally(), (std::vector<int>{0, 0, 2, 0})) << "a resting row removed";
 }

@@ -4,10 +4,10 @@
 #include "app/VandrelCore.h"
 #include "app/gui/Notifier.h"
 #include "app/gui/PowerOffAtExit.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/StringTable.h"
 #include "support/DownloadBuilder.h"
 #include "support/TestEnvironment.h"
@@ -70,7 +70,7 @@ protected:
             auto* item = new CDownloadItem;
             auto* download = new ScriptedRunDownload(QStringLiteral("http://127.0.0.1:9/%1").arg(i), item);
             item->m_pDownloader = download;
-            frame->View()->AddItem(item);
+            frame->List()->AddItem(item);
             downloads.push_back(download);
         }
     }
@@ -86,7 +86,7 @@ protected:
     QString Status(int row) const
     {
         QString text;
-        frame->View()->GetItem(row)->GetStatusText(text);
+        frame->List()->GetItem(row)->GetStatusText(text);
         return text;
     }
 
@@ -101,8 +101,8 @@ protected:
 TEST_F(SchedulerTest, TheStartTimeStartsTheScheduledRowsUnderTheLimitWithOneBalloon)
 {
     AddRows(5);
-    frame->View()->GetItem(1)->SetScheduled(true);
-    frame->View()->GetItem(3)->SetScheduled(true);
+    frame->List()->GetItem(1)->SetScheduled(true);
+    frame->List()->GetItem(3)->SetScheduled(true);
     ASSERT_TRUE(frame->SchedulerTimer().isActive());
     frame->SchedulerTick();
     EXPECT_EQ(notifier.balloons, QStringList{Balloon(TextId::SchedulerStarted)});
@@ -142,7 +142,7 @@ TEST_F(SchedulerTest, BothTimesReachedStartAndStopInOnePassAndPauseAllEndsTheRun
     EXPECT_EQ(Launches(), (std::vector<int>{1, 0, 0}));
     EXPECT_EQ(downloads[0]->GetState(), Pausing);
     for (int row = 0; row < 3; ++row)
-        EXPECT_FALSE(frame->View()->GetItem(row)->IsQueued()) << "queued rows must not start after the stop";
+        EXPECT_FALSE(frame->List()->GetItem(row)->IsQueued()) << "queued rows must not start after the stop";
     EXPECT_FALSE(frame->m_bSchedulerRunning);
     EXPECT_EQ(SchedulerOn(), 0);
     EXPECT_FALSE(frame->SchedulerTimer().isActive());
@@ -160,7 +160,7 @@ TEST_F(SchedulerTest, AStopWithoutAnActionEndsTheRunAndPausesNothing)
     frame->SchedulerTick();
     EXPECT_EQ(notifier.balloons, (QStringList{Balloon(TextId::SchedulerStarted), Balloon(TextId::SchedulerStopped)}));
     EXPECT_EQ(downloads[0]->GetState(), NeedToPrepare) << "still running, not paused";
-    EXPECT_TRUE(frame->View()->GetItem(1)->IsQueued());
+    EXPECT_TRUE(frame->List()->GetItem(1)->IsQueued());
     EXPECT_EQ(SchedulerOn(), 0);
     EXPECT_FALSE(frame->SchedulerTimer().isActive());
     frame->SchedulerTick();

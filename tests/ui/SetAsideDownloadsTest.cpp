@@ -1,6 +1,6 @@
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/SetAsideDownloads.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/DownloadBuilder.h"
 #include "support/TestEnvironment.h"
 

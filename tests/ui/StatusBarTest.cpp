@@ -2,11 +2,11 @@
 
 #include "app/VandrelCore.h"
 #include "engine/DownloadError.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/StatusBarEx.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/inet/Inet.h"
 #include "support/DownloadBuilder.h"
 
@@ -56,8 +56,8 @@ protected:
     QStringList Urls() const
     {
         QStringList urls;
-        for (int row = 0; row < frame->View()->GetItemCount(); ++row)
-            urls << frame->View()->GetItem(row)->m_pDownloader->GetUrl();
+        for (int row = 0; row < frame->List()->GetItemCount(); ++row)
+            urls << frame->List()->GetItem(row)->m_pDownloader->GetUrl();
         return urls;
     }
 
@@ -140,7 +140,7 @@ TEST_F(StatusBarTest, EachRefreshTickCountsTheRowsAfreshThroughStateChanges)
         EXPECT_EQ(bar.PaneText(365), QString::fromUtf8(step.speed));
         EXPECT_EQ(tray.toolTip.contains(QString::number(step.waiting)), step.waiting > 0) << tray.toolTip.toStdString();
     }
-    end(frame->View()->GetItem(3), Paused); // no run may outlive the fixture
+    end(frame->List()->GetItem(3), Paused); // no run may outlive the fixture
 }
 
 TEST_F(StatusBarTest, TheSchedulerAndAllDonePanesFollowTheSettings)
@@ -254,7 +254,7 @@ TEST_F(StatusBarTest, TheMessagePaneShowsTheOneSelectedRowsErrorOrUrl)
     frame->show();
     const int width = frame->width();
     const int minimum = frame->minimumSizeHint().width();
-    DownloadBuilder(*frame->View()->GetItem(1)->m_pDownloader)
+    DownloadBuilder(*frame->List()->GetItem(1)->m_pDownloader)
         .SetUrl(QStringLiteral("http://example.test/") + QString(3000, u'x'));
     Select({1});
     QApplication::processEvents();

@@ -2,10 +2,10 @@
 
 #include "app/VandrelCore.h"
 #include "app/gui/UiServices.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "mainframe/DownloadsView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/Profile.h"
 #include "support/DownloadBuilder.h"
 #include "support/ProfileFixture.h"
@@ -99,7 +99,7 @@ CDownloadItem* UiFixture::AddRow(CMainFrame& frame, bool running, bool queued)
     item->m_pDownloader = new CHttpDownloader(u"http://127.0.0.1:9/file.bin", TestEnvironment::root(), item);
     DownloadBuilder(*item->m_pDownloader).SetRunning(running ? 1 : 0);
     item->SetQueued(queued);
-    frame.View()->AddItem(item);
+    frame.List()->AddItem(item);
     return item;
 }
 

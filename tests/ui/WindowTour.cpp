@@ -16,7 +16,6 @@
 #include "dialogs/TabSheet.h"
 #include "dialogs/TermsOfUseDialog.h"
 #include "dialogs/TreeSheet.h"
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
 #include "engine/Section.h"
 #include "mainframe/DownloadsView.h"
@@ -24,6 +23,7 @@
 #include "mainframe/TerminateDialog.h"
 #include "mainframe/ToolBarCtrlEx.h"
 #include "mainframe/ToolBarCustomizeDialog.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/DownloadBuilder.h"
 
 #include <QApplication>
@@ -188,7 +188,7 @@ const std::vector<TourStop>& TourStops()
         {"Inspector",
          [](WindowTour& tour) {
              CDownloadItem& item = tour.PartlyDone();
-             CDebugDialog dialog(item.m_nId, *tour.Frame().View(), nullptr);
+             CDebugDialog dialog(item.m_nId, *tour.Frame().List(), nullptr);
              tour.Show(dialog, QStringLiteral("inspector"));
          }},
         {"About", ShowOnItsOwn<CAboutDialog>},

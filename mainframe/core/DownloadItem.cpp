@@ -1,4 +1,4 @@
-#include "engine/DownloadItem.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include "engine/HttpDownloader.h"
 #include "platform/StringTable.h"
@@ -38,22 +38,19 @@ void CDownloadItem::DestroyDialog()
 void CDownloadItem::SetQueued(bool queued)
 {
     m_bQueued = queued;
-    if (queued)
-        Wake();
+    Wake();
 }
 
 void CDownloadItem::SetScheduled(bool scheduled)
 {
     m_bScheduled = scheduled;
-    if (scheduled)
-        Wake();
+    Wake();
 }
 
 void CDownloadItem::SetDialog(QObject* dialog)
 {
     m_pDialog = dialog;
-    if (dialog)
-        Wake();
+    Wake();
 }
 
 void CDownloadItem::Wake()

@@ -1,4 +1,4 @@
-#include "mainframe/CaseFold.h"
+#include "mainframe/core/CaseFold.h"
 
 QString CaseFolded(const QString& text)
 {

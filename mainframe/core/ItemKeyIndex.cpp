@@ -1,8 +1,8 @@
-#include "mainframe/ItemKeyIndex.h"
+#include "mainframe/core/ItemKeyIndex.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/CaseFold.h"
+#include "mainframe/core/CaseFold.h"
+#include "mainframe/core/DownloadItem.h"
 #include "platform/SanitizerHandOff.h"
 
 #include <QCoreApplication>

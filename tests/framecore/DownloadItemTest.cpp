@@ -1,5 +1,5 @@
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/DownloadBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,10 @@
-#include "UiFixture.h"
+#include "RowsFixture.h"
 
-#include "engine/DownloadItem.h"
 #include "engine/HttpDownloader.h"
-#include "mainframe/CommandTable.h"
-#include "mainframe/DownloadsView.h"
-#include "mainframe/CaseFold.h"
+#include "mainframe/core/CaseFold.h"
+#include "mainframe/core/DownloadItem.h"
 #include "support/NginxServer.h"
+#include "support/PollUntil.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
@@ -18,27 +17,22 @@ namespace {
 // The list answers "is it there already" and "which row has this id" from its
 // indexes: the answers must stay those of a walk over the rows, whoever
 // changed the texts and on whichever thread.
-class DownloadsViewIndexTest : public UiFixture
+class DownloadListIndexTest : public RowsFixture
 {
 protected:
-    DownloadsViewIndexTest() : view(commands) {}
-
     CDownloadItem* Add(const QString& url, const QString& folder = QStringLiteral("/downloads"))
     {
         auto* item = new CDownloadItem;
         item->m_pDownloader = new CHttpDownloader(url, folder, item);
-        view.AddItem(item);
+        rows.AddItem(item);
         return item;
     }
-    bool HasUrl(const QString& url) const { return view.FindItem(url, {}, {}); }
-    bool HasDownloadUrl(const QString& url) const { return view.FindItem({}, url, {}); }
-    bool HasPath(const QString& path) const { return view.FindItem({}, {}, path); }
-
-    CCommandTable commands;
-    CDownloadsView view;
+    bool HasUrl(const QString& url) const { return rows.FindItem(url, {}, {}); }
+    bool HasDownloadUrl(const QString& url) const { return rows.FindItem({}, url, {}); }
+    bool HasPath(const QString& path) const { return rows.FindItem({}, {}, path); }
 };
 
-TEST_F(DownloadsViewIndexTest, MatchesAndOrdersExactlyAsACaseInsensitiveComparison)
+TEST_F(DownloadListIndexTest, MatchesAndOrdersExactlyAsACaseInsensitiveComparison)
 {
     struct Case
     {
@@ -69,11 +63,11 @@ TEST_F(DownloadsViewIndexTest, MatchesAndOrdersExactlyAsACaseInsensitiveComparis
         const int folded = QString::compare(CaseFolded(stored), CaseFolded(wanted), Qt::CaseSensitive);
         EXPECT_EQ(folded < 0, ignoringCase < 0);
         EXPECT_EQ(folded == 0, ignoringCase == 0);
-        view.RemoveItem(0, false);
+        rows.RemoveItems({0}, false);
     }
 }
 
-TEST_F(DownloadsViewIndexTest, FollowsRowsAndTextsAsTheyComeChangeAndGo)
+TEST_F(DownloadListIndexTest, FollowsRowsAndTextsAsTheyComeChangeAndGo)
 {
     CDownloadItem* first = Add(QStringLiteral("http://h/first.zip"));
     CDownloadItem* second = Add(QStringLiteral("http://h/second.zip"));
@@ -81,14 +75,14 @@ TEST_F(DownloadsViewIndexTest, FollowsRowsAndTextsAsTheyComeChangeAndGo)
     second->m_pDownloader->SetLocalFileName(QStringLiteral("/downloads/second.zip"));
     EXPECT_TRUE(HasDownloadUrl(QStringLiteral("HTTP://mirror/second.zip")));
     EXPECT_TRUE(HasPath(QStringLiteral("/downloads/SECOND.zip")));
-    EXPECT_EQ(view.FindItemById(second->m_nId), second);
+    EXPECT_EQ(rows.FindItemById(second->m_nId), second);
 
     // Two rows share a text: it stays found until the last of them goes.
-    Add(QStringLiteral("http://h/first.zip"));
+    Add(QStringLiteral("http://h/FIRST.zip"));
     const uint64_t firstId = first->m_nId;
-    view.RemoveItem(0, false);
-    EXPECT_TRUE(HasUrl(QStringLiteral("http://h/FIRST.zip")));
-    EXPECT_EQ(view.FindItemById(firstId), nullptr);
+    rows.RemoveItems({0}, false);
+    EXPECT_TRUE(HasUrl(QStringLiteral("http://h/first.zip")));
+    EXPECT_EQ(rows.FindItemById(firstId), nullptr);
 
     // A reset forgets the download URL and the file.
     second->m_pDownloader->Reset();
@@ -96,17 +90,14 @@ TEST_F(DownloadsViewIndexTest, FollowsRowsAndTextsAsTheyComeChangeAndGo)
     EXPECT_FALSE(HasPath(QStringLiteral("/downloads/second.zip")));
     EXPECT_TRUE(HasUrl(QStringLiteral("http://h/second.zip")));
 
-    // A row taken out without RemoveItem is gone from the answers too.
-    view.DeleteItem(0);
+    const uint64_t secondId = second->m_nId;
+    rows.RemoveItems({0, 1}, false);
     EXPECT_FALSE(HasUrl(QStringLiteral("http://h/second.zip")));
-    EXPECT_EQ(view.FindItemById(second->m_nId), nullptr);
-    view.m_listItems.erase(second->m_pos);
-    delete second;
-    view.DeleteAllItems();
     EXPECT_FALSE(HasUrl(QStringLiteral("http://h/first.zip")));
+    EXPECT_EQ(rows.FindItemById(secondId), nullptr);
 }
 
-TEST_F(DownloadsViewIndexTest, AChangeOnAWorkerThreadIsSeenByTheNextLookup)
+TEST_F(DownloadListIndexTest, AChangeOnAWorkerThreadIsSeenByTheNextLookup)
 {
     CDownloadItem* item = Add(QStringLiteral("http://h/a.zip"));
     std::thread worker([item] {
@@ -124,7 +115,7 @@ TEST_F(DownloadsViewIndexTest, AChangeOnAWorkerThreadIsSeenByTheNextLookup)
     EXPECT_TRUE(HasPath(QStringLiteral("/downloads/a.zip")));
 }
 
-TEST_F(DownloadsViewIndexTest, TheTextsARealRunLearnsAndRenamesAreFound)
+TEST_F(DownloadListIndexTest, TheTextsARealRunLearnsAndRenamesAreFound)
 {
     NginxServer nginx;
     ASSERT_TRUE(nginx.start()) << nginx.errorText().toStdString();
@@ -139,7 +130,7 @@ TEST_F(DownloadsViewIndexTest, TheTextsARealRunLearnsAndRenamesAreFound)
 
     // The worker learns the download URL, writes the partial file and renames it.
     download.Start(false);
-    ASSERT_TRUE(WaitFor([&download] { return !download.IsRunning(); }));
+    ASSERT_TRUE(PollUntil([&download] { return !download.IsRunning(); }, 30000));
     ASSERT_EQ(download.GetState(), int(Completed)) << download.GetError().GetText().toStdString();
     const QString file = download.GetLocalFileName();
     ASSERT_TRUE(QFile::exists(file));

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "engine/DownloadOwner.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <list>
 
 class CHttpDownloader;
 class QObject;
 
 // One row of the downloads list. It owns its download through a plain pointer,
 // because the download's destructor clears that pointer itself, and its open
-// properties dialog, which the item only knows as an object.
-class CDownloadItem
+// properties dialog, which the item only knows as an object. The download knows
+// it only as its owner.
+class CDownloadItem final : public CDownloadOwner
 {
 public:
     // Hears, on the user-interface thread, that a row may no longer rest: it
@@ -41,7 +43,7 @@ public:
     bool IsQueued() const { return m_bQueued != 0; }
     bool IsScheduled() const { return m_bScheduled != 0; }
     QObject* Dialog() const { return m_pDialog; }
-    // A mark set, or a dialog given, wakes the row.
+    // A mark set or cleared, or a dialog given or taken, wakes the row.
     void SetQueued(bool queued);
     void SetScheduled(bool scheduled);
     void SetDialog(QObject* dialog);
@@ -49,15 +51,21 @@ public:
     void Wake();
     void SetWatch(Watch* watch) { m_pWatch = watch; }
 
+    uint64_t NoticeId() const override { return m_nId; }
+    void OnDownloadWoken() override { Wake(); }
+    void OnDownloadDestroyed() override { m_pDownloader = nullptr; }
+
     // Names the row in notices from worker threads, which must never carry a
     // pointer that the row's deletion could leave dangling. Unique per process.
     const uint64_t m_nId;
-    std::list<CDownloadItem*>::iterator m_pos; // its node in the view's item list
     CHttpDownloader* m_pDownloader = nullptr;
-    // The watch's own: the row's place among the woken rows (-1: resting), and
-    // whether it rests counted as Completed.
+    int32_t m_nRow = -1; // its row in the downloads list
+    // The watch's own: the row's place among the woken rows (-1: resting),
+    // whether it rests counted as Completed, and whether it was woken since the
+    // watch last looked.
     int32_t m_nAwakeSlot = -1;
     bool m_bRestsCompleted = false;
+    bool m_bWokenAgain = false;
 
 private:
     int32_t m_bQueued = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DownloadItem.h"
+#include "mainframe/core/DownloadItem.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,20 +20,27 @@ struct RowTally
 
 // Keeps the tally of the list's rows without walking them all at every tick.
 // A row that is neither running, queued, scheduled nor shown in a dialog rests,
-// and nothing but waking it (CDownloadItem::Watch) changes what it counts for:
-// resting rows are counted once, and only the rows woken since are looked at.
+// and nothing but waking it (CDownloadItem::Watch) changes what it counts for,
+// or what it shows: resting rows are counted once, and only the rows woken
+// since are looked at.
 class CRowTally : public CDownloadItem::Watch
 {
 public:
     // A row joins the list woken, and leaves it with its share.
     void Insert(CDownloadItem& item);
     void Remove(CDownloadItem& item);
-    // The tally of the list's rows, all of them; woken rows found resting go to rest.
-    RowTally Take(int rows);
+    // The tally of the list's rows, all of them.
+    RowTally Count(int rows) const;
+    // Count, and the woken rows found resting go to rest. changedRows gets the
+    // rows (CDownloadItem::m_nRow) that may show something else than at the
+    // last Take: those woken since, those that run or have a dialog, and those
+    // that go to rest now.
+    RowTally Take(int rows, std::vector<int>& changedRows);
 
     void OnItemWoken(CDownloadItem& item) override;
 
 private:
+    RowTally Resting(int rows) const;
     void Rest(CDownloadItem& item, bool completed);
     void Unlink(CDownloadItem& item);
 
