@@ -72,11 +72,11 @@ function(vandrel_library name flags)
   endif()
 endfunction()
 
-# platform <- core (app/) <- engine <- framecore (mainframe/core) <- ui (mainframe, dialogs) <- program (app/program)
-# platform <- desktop (platform/desktop) <- widgets (app/gui) <- ui, and core <- widgets
+# platform <- core (app/) <- engine <- framecore (mainframe/core) <- dialogs <- ui (mainframe) <- program (app/program)
+# platform <- desktop (platform/desktop) <- widgets (app/gui) <- dialogs, and core <- widgets
 # Each library links only those below it, so none reaches back up: the windows
 # use the widget helpers, and only the application object makes the windows.
-# Only widgets, ui and program use QtWidgets. The desktop seams (D-Bus, X11,
+# Only widgets, dialogs, ui and program use QtWidgets. The desktop seams (D-Bus, X11,
 # hashing) are a library of their own, so the engine and its command-line tool
 # link none of them.
 function(vandrel_add_libraries sfx flags)
@@ -93,9 +93,10 @@ function(vandrel_add_libraries sfx flags)
   vandrel_library(vandrel_widgets${sfx} "${flags}" DIRS app/gui PCH ${VANDREL_PCH_WIDGETS}
     LINK vandrel_core${sfx} vandrel_desktop${sfx} Qt6::Gui Qt6::Widgets Qt6::Network)
   set(reuse PCH_FROM vandrel_widgets${sfx})
-  vandrel_library(vandrel_ui${sfx} "${flags}" DIRS mainframe dialogs EXTRA "${VANDREL_TERMS_CPP}"
+  vandrel_library(vandrel_dialogs${sfx} "${flags}" DIRS dialogs EXTRA "${VANDREL_TERMS_CPP}"
     LINK vandrel_framecore${sfx} vandrel_widgets${sfx} ${reuse})
-  add_dependencies(vandrel_ui${sfx} vandrel_terms)
+  add_dependencies(vandrel_dialogs${sfx} vandrel_terms)
+  vandrel_library(vandrel_ui${sfx} "${flags}" DIRS mainframe LINK vandrel_dialogs${sfx} ${reuse})
   vandrel_library(vandrel_program${sfx} "${flags}" DIRS app/program LINK vandrel_ui${sfx} ${reuse})
 endfunction()
 

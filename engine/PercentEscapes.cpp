@@ -1,6 +1,7 @@
 #include "engine/PercentEscapes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QStringDecoder>
 
 namespace {
