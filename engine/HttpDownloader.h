@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -285,6 +286,7 @@ private:
     void DownloadThreadProc(bool isFirst) noexcept;
     bool FirstSteps();
     void PrepareStep();
+    StepResult Attempts(const std::function<StepResult()>& step);
     void AllocateStep();
     bool ContinueStep();
     StepResult ContinueAttempt();

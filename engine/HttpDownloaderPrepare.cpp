@@ -18,8 +18,7 @@ namespace {
 // One rule for redirects, whoever follows them: this loop, which sees every hop
 // when HandleRedirectInternally is on, and the HTTP layer, which follows them
 // itself when it is off (platform/inet/Inet.h), both follow 301, 302, 303, 307
-// and 308, at most 10 hops. To a GET, 303 means what 302 does.
-constexpr int kMaxRedirects = 10;
+// and 308, at most inet::kMaxRedirects hops. To a GET, 303 means what 302 does.
 constexpr QStringView kByteRanges = u"bytes";
 const QString kUntitled = u"Untitled"_qs;
 

@@ -128,35 +128,41 @@ void CHttpDownloader::PrepareStep()
         SetRunState(PrepairingFailed);
         return;
     }
-    for (int32_t attempt = 1; attempt <= Setting(&CAppSettingsBase::MaxAttempts); ++attempt) {
-        m_pError->Clear();
-        switch (Prepare()) {
-        case StepOk:
-            try {
-                CreateSections();
-            } catch (const CInvalidArgException&) {
-                DeleteSections();
-                m_pError->SetError(TextId::PrepareFailed, TextId::None);
-                SetRunState(PrepairingFailed);
-                return;
-            }
-            SetRunState(Prepared);
-            return;
-        case StepStopped:
-            SetRunState(NeedToPrepare);
-            return;
-        case StepFailed:
+    switch (Attempts([this] { return Prepare(); })) {
+    case StepOk:
+        try {
+            CreateSections();
+        } catch (const CInvalidArgException&) {
+            DeleteSections();
+            m_pError->SetError(TextId::PrepareFailed, TextId::None);
             SetRunState(PrepairingFailed);
             return;
-        case StepRetry:
-            if (m_pTerminateEvent->waitFor(Setting(&CAppSettingsBase::PauseBetweenAttempts))) {
-                SetRunState(NeedToPrepare);
-                return;
-            }
-            break;
         }
+        SetRunState(Prepared);
+        return;
+    case StepStopped:
+        SetRunState(NeedToPrepare);
+        return;
+    default:
+        SetRunState(PrepairingFailed);
+        return;
     }
-    SetRunState(PrepairingFailed);
+}
+
+// Runs a step up to MaxAttempts times, pausing between attempts: StepOk,
+// StepStopped (also for a pause asked for while it waits) or StepFailed (also
+// once the attempts are used up, with the last one's error).
+StepResult CHttpDownloader::Attempts(const std::function<StepResult()>& step)
+{
+    for (int32_t attempt = 1; attempt <= Setting(&CAppSettingsBase::MaxAttempts); ++attempt) {
+        m_pError->Clear();
+        const StepResult result = step();
+        if (result != StepRetry)
+            return result;
+        if (m_pTerminateEvent->waitFor(Setting(&CAppSettingsBase::PauseBetweenAttempts)))
+            return StepStopped;
+    }
+    return StepFailed;
 }
 
 void CHttpDownloader::AllocateStep()
@@ -195,28 +201,17 @@ bool CHttpDownloader::ContinueStep()
         SetRunState(TransferringFailed);
         return false;
     }
-    for (int32_t attempt = 1; attempt <= Setting(&CAppSettingsBase::MaxAttempts); ++attempt) {
-        m_pError->Clear();
-        switch (ContinueAttempt()) {
-        case StepOk:
-            SetRunState(state);
-            return true;
-        case StepStopped:
-            SetRunState(state);
-            return false;
-        case StepFailed:
-            SetRunState(TransferringFailed);
-            return false;
-        case StepRetry:
-            if (m_pTerminateEvent->waitFor(Setting(&CAppSettingsBase::PauseBetweenAttempts))) {
-                SetRunState(state);
-                return false;
-            }
-            break;
-        }
+    switch (Attempts([this] { return ContinueAttempt(); })) {
+    case StepOk:
+        SetRunState(state);
+        return true;
+    case StepStopped:
+        SetRunState(state);
+        return false;
+    default:
+        SetRunState(TransferringFailed);
+        return false;
     }
-    SetRunState(TransferringFailed);
-    return false;
 }
 
 // A section left that has bytes right before its start compares them before

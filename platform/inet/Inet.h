@@ -37,6 +37,10 @@ using DWORD_PTR = uintptr_t;
 class Handle;
 using HINTERNET = Handle*;
 
+// The most redirect hops one request follows, by the layer or by a caller that
+// handles them itself (INTERNET_FLAG_NO_AUTO_REDIRECT): one rule for both.
+inline constexpr int kMaxRedirects = 10;
+
 // InternetOpenW access types.
 inline constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG = 0; // the proxy environment variables
 inline constexpr DWORD INTERNET_OPEN_TYPE_DIRECT = 1;

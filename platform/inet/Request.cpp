@@ -20,7 +20,6 @@ namespace inet {
 
 namespace {
 
-constexpr int kMaxRedirects = 10;
 constexpr int kMaxPollMs = 1000;
 constexpr DWORD kNoLimit = 0xFFFFFFFF;
 
